@@ -1,0 +1,282 @@
+// Sale lines and totals on the sale screen: adding a product, deleting, the cleanup of pending
+// lines, the line grid's layouts and marks, the general discount.
+
+#include "capture_control/ccaptura.h"
+#include "sale/forms/frmventa.h"
+#include "shell/estado.h"
+#include "shell/texto.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace venta {
+
+namespace {
+
+bool Permiso(int n)
+{
+    return n >= 0 && n < int(G().PermisosUsuario.size()) && G().PermisosUsuario[size_t(n)];
+}
+
+}  // namespace
+
+void frmVenta::AgregaProducto(QString& codigo)
+{
+    if (Procesando)
+        return;
+    db::Database* bd = base();
+    if (!bd)
+        return;
+    db::Error e;
+    auto producto = BuscaPorCodigo(*bd, codigo, &e);
+    if (!producto && e.ok() && !codigo.isEmpty()) {
+        // Not a barcode: the product the search highlights for this very text, when there is one.
+        // A search still pending for the text runs first.
+        if (Timer1->isActive())
+            BuscaProducto();
+        const ProductoBusqueda* marcado = productos_.current();
+        if (marcado && marcado->codigo == G().CodigoProductoSel
+            && CoincideBusqueda(modoBusqueda_, *marcado, codigo))
+            producto = BuscaPorCodigo(*bd, G().CodigoProductoSel, &e);
+    }
+    if (!producto) {
+        if (e.ok())
+            prompts().message(QStringLiteral("No se encontro el producto."), ui::Icon::Critical);
+        capCodigoBarras->SetFocus();
+        return;
+    }
+    Timer1->stop();
+    if (TipoDocumento.isEmpty() || TipoDocumento == QLatin1String(" "))
+        TipoDocumento = QStringLiteral("T");
+    ParametrosLinea par;
+    par.tipoDocumento = TipoDocumento;
+    par.numero = modo_ == QLatin1String("C") ? NumeroDocumento : 0;
+    par.terminal = G().NombreEquipo;
+    par.listaPrecioDef = G().ListaPrecioDef;
+    par.tipoCambioDolar = G().TiposCambio[2];
+    par.incrementoAP = G().IncrementoAP == 1;
+    const int fila = lineas_.agrega(*producto, par, &e);
+    modeloLineas_->refresca();
+    if (fila < 0) {
+        // A database error ends the capture quietly; the field keeps the code.
+        capCodigoBarras->SetFocus();
+        return;
+    }
+    PonCodigo(QString());
+    ActualizaTotales();
+    if (lineas_.count() > 0)
+        SeleccionaLinea(lineas_.count() - 1);
+    if (!mantenerBusqueda_)
+        RegresaBusquedaDefault();
+    QApplication::beep();
+    QApplication::beep();
+    capCodigoBarras->SetFocus();
+}
+
+void frmVenta::cmdBorrarP_Click()
+{
+    if (lineas_.count() > 0) {
+        int fila = LineaActual();
+        if (fila < 0)
+            fila = lineas_.count() - 1;
+        const qint64 pendiente = modo_ == QLatin1String("C") ? NumeroDocumento : 0;
+        if (lineas_.lineas()[size_t(fila)].numero != pendiente) {
+            prompts().message(QStringLiteral("Se necesita leer de nuevo los registros."),
+                              ui::Icon::None);
+            LimpiaPendientes();
+        } else {
+            db::Error e;
+            lineas_.borra(fila, &e);
+            modeloLineas_->refresca();
+            if (lineas_.count() > 0)
+                SeleccionaLinea(lineas_.count() - 1);
+            ActualizaTotales();
+        }
+    }
+    capCodigoBarras->SetFocus();
+}
+
+// Pending lines left at this terminal (a screen closed without saving): they are shown, and
+// deleted when the operator agrees. Lines other terminals are capturing are never touched.
+void frmVenta::LimpiaPendientes()
+{
+    db::Error e;
+    const auto ids = lineas_.pendientesTerminal(G().NombreEquipo, &e);
+    if (!ids || ids->isEmpty())
+        return;
+    lineas_.adopta(*ids);
+    lineas_.recarga(&e);
+    modeloLineas_->refresca();
+    SeleccionaLinea(lineas_.count() - 1);
+    FormatoGrid();
+    const auto respuesta = prompts().question(
+        QStringLiteral("Se encontraron ") + QString::number(ids->size())
+        + QStringLiteral(" registros que no se utilizaron. Desea limpiarlos ?"));
+    if (respuesta == ui::Answer::Yes && lineas_.limpiaPendientes(G().NombreEquipo, &e)) {
+        modeloLineas_->refresca();
+        prompts().message(QStringLiteral("Limpieza realizada."), ui::Icon::None);
+    }
+    ActualizaTotales();
+}
+
+void frmVenta::FormatoGrid()
+{
+    const bool desc = G().MDescripcion == 1, ubic = G().MUbicacion == 1, nom = G().MNombre == 1;
+    auto pon = [this](int col, bool visible, int twips) {
+        DBGrid1->setColumnHidden(col, !visible);
+        if (visible)
+            DBGrid1->setColumnWidth(col, twips / 15);
+    };
+    pon(ModeloLineas::Descripcion, desc, (nom && ubic) ? 4500 : 6300);
+    pon(ModeloLineas::Ubicacion, ubic, 999);
+    pon(ModeloLineas::PrecioUnit, true, 1240);
+    pon(ModeloLineas::Cantidad, true, 895);
+    pon(ModeloLineas::Nombre, nom, desc ? 1750 : 4000);
+    pon(ModeloLineas::Importe, modo_ != QLatin1String("E"), 1330);
+    pon(ModeloLineas::Exis, Permiso(44), 860);
+    pon(ModeloLineas::Descuento, true, 400);
+    pon(ModeloLineas::Observacion, false, 0);
+    pon(ModeloLineas::CodigodeBarras, false, 0);
+}
+
+void frmVenta::FormatoGridES()
+{
+    const bool desc = G().MDescripcion == 1, ubic = G().MUbicacion == 1, nom = G().MNombre == 1;
+    auto pon = [this](int col, bool visible, int twips) {
+        DBGrid1->setColumnHidden(col, !visible);
+        if (visible)
+            DBGrid1->setColumnWidth(col, twips / 15);
+    };
+    pon(ModeloLineas::Descripcion, desc, (nom && ubic) ? 4000 : 5300);
+    pon(ModeloLineas::Ubicacion, ubic, 900);
+    pon(ModeloLineas::PrecioUnit, true, 1140);
+    pon(ModeloLineas::Cantidad, true, 720);
+    pon(ModeloLineas::Nombre, nom, desc ? 1750 : 4000);
+    pon(ModeloLineas::Importe, true, 1300);
+    pon(ModeloLineas::Exis, false, 0);
+    pon(ModeloLineas::Descuento, true, 400);
+    pon(ModeloLineas::Observacion, true, 1200);
+    pon(ModeloLineas::CodigodeBarras, false, 0);
+}
+
+int frmVenta::LineaActual() const
+{
+    const QModelIndex i = DBGrid1->currentIndex();
+    return (i.isValid() && i.row() < lineas_.count()) ? i.row() : -1;
+}
+
+void frmVenta::SeleccionaLinea(int fila)
+{
+    if (fila < 0 || fila >= lineas_.count())
+        return;
+    DBGrid1->selectionModel()->setCurrentIndex(
+        modeloLineas_->index(fila, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    MarcaLinea();
+}
+
+void frmVenta::MarcaLinea()
+{
+    if (Procesando || lineas_.count() == 0)
+        return;
+    ResaltaLinea();
+    const int fila = LineaActual();
+    if (fila < 0)
+        return;
+    const Linea& l = lineas_.lineas()[size_t(fila)];
+    ColorExistencia(l.existencia);
+    G().CodigoProductoSel = l.codigo;
+    if (chkDetalles->isChecked())
+        txtDetalles->setPlainText(TextoDetalles(fila));
+}
+
+void frmVenta::ResaltaLinea()
+{
+    const int fila = LineaActual();
+    if (lineas_.count() > 0 && fila >= 0)
+        DBGrid1->selectionModel()->select(
+            modeloLineas_->index(fila, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void frmVenta::ColorExistencia(const QVariant& existencia)
+{
+    const double e = existencia.toDouble();
+    QString color = QStringLiteral("#FFFFFF");
+    if (e < 1)
+        color = QStringLiteral("#FFC080");  // light orange: nothing left
+    else if (e == 1)
+        color = QStringLiteral("#FFFF00");  // yellow: the last one
+    if (cajaCodigo)
+        cajaCodigo->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(color));
+}
+
+QString frmVenta::ColorCodigo() const
+{
+    if (!cajaCodigo)
+        return {};
+    const QString hoja = cajaCodigo->styleSheet();
+    const int i = hoja.indexOf(QLatin1Char('#'));
+    return i >= 0 ? hoja.mid(i, 7) : QStringLiteral("#FFFFFF");
+}
+
+void frmVenta::AjustaDetalles()
+{
+    txtDetalles->setVisible(chkDetalles->isChecked() && !detallesArriba_);
+}
+
+// --- totals ---
+
+void frmVenta::MuestraTotales(const Totales& t)
+{
+    TotalVenta = t.total;
+    cantidadProductos_ = t.cantidadProductos;
+    lblCProductos->setText(TextoCantidadProductos(t));
+}
+
+QString frmVenta::CalculaTotal(int first, int last)
+{
+    const Totales t = venta::CalculaTotal(lineas_.paraTotales(), first, last,
+                                          shell::Val(capDescuento->text()));
+    descuentoGeneral_ = t.descuentoGeneral;
+    MuestraTotales(t);
+    return FormatoTotal(t.total);
+}
+
+QString frmVenta::CalculaTotalDES(int first, int last)
+{
+    const Totales t = venta::CalculaTotalDES(lineas_.paraTotales(), first, last,
+                                             shell::Val(capDescuento->text()), ivaPantalla_);
+    MuestraTotales(t);
+    return FormatoTotal(t.total);
+}
+
+void frmVenta::ActualizaTotales(bool desgloseAntes)
+{
+    if (desgloseAntes) {
+        txtTotal->setToolTip(CalculaTotalDES(0, 0));
+        txtTotal->setText(CalculaTotal(0, 0));
+    } else {
+        txtTotal->setText(CalculaTotal(0, 0));
+        txtTotal->setToolTip(CalculaTotalDES(0, 0));
+    }
+}
+
+void frmVenta::ValidaDescuento()
+{
+    const QString antes = capDescuento->text();
+    const QString despues = venta::ValidaDescuento(antes, Permiso(41), G().MaxDescuentoFact);
+    if (despues != antes)
+        capDescuento->setText(despues);
+    if (despues != antes || capCodigoBarras->Enabled())
+        capCodigoBarras->SetFocus();
+}
+
+}  // namespace venta
