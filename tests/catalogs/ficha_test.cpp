@@ -30,7 +30,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QHash>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -217,8 +216,8 @@ TEST_P(FichaCatalogo, APersonsSequencesActOnTheRecordOnTheCard)
                 if (!g->isColumnHidden(col))
                     for (const char* campo : {"CodigodeBarras", "NombreCompania", "TPago", "DescripcionSuc", "IdSucursal"})
                         EXPECT_NE(g->model()->headerData(col, Qt::Horizontal).toString(), QLatin1String(campo));
-        // A grab of the form once, to look at.
-        w->grab().save(QDir::temp().filePath(QStringLiteral("ficha_%1.png").arg(GetParam())));
+        // The form paints.
+        EXPECT_FALSE(w->grab().isNull());
     }
     if (!k.nuevo)
         return;

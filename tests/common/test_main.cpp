@@ -18,10 +18,14 @@ int main(int argc, char** argv) {
     qputenv("CUPS_SERVER", kSinSpooler);
     qunsetenv("PRINTER");
     qunsetenv("LPDEST");
+    // Temporary files go to the build tree's folder for them, which the test run finds empty
+    // and must leave empty (this machine's /tmp is left alone); a process started here inherits it.
+    if (QDir().mkpath(QStringLiteral(QUORVEL_TMP_PRUEBAS)))
+        qputenv("TMPDIR", QUORVEL_TMP_PRUEBAS);
     // A branch with the print server on starts <application>/Plovix/tarvex. Tests that do not
     // choose an application folder get one whose server ends at once, never the real one built
     // beside the test programs.
-    QTemporaryDir aplicacion;
+    QTemporaryDir aplicacion(QDir::tempPath() + QStringLiteral("/quorvel-pruebas-XXXXXX"));
     if (qEnvironmentVariableIsEmpty("QUORVEL_HOME") && aplicacion.isValid()) {
         QDir(aplicacion.path()).mkpath(QStringLiteral("Plovix"));
         QFile servidor(aplicacion.filePath(QStringLiteral("Plovix/tarvex")));
@@ -32,6 +36,11 @@ int main(int argc, char** argv) {
         }
         qputenv("QUORVEL_HOME", QFile::encodeName(aplicacion.path()));
     }
+    // Without a session's runtime folder Qt makes /tmp/runtime-<user> and leaves it there: each test
+    // process gets its own (owner only, as Qt wants it), gone as the process ends.
+    QTemporaryDir ejecucion(QDir::tempPath() + QStringLiteral("/quorvel-pruebas-XXXXXX"));
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && ejecucion.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ejecucion.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

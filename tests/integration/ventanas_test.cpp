@@ -53,12 +53,13 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// Menu items whose window is the program's own (reports and utilities without a window aside).
+// Menu items whose window is the program's own (reports and utilities without a window aside). The
+// cash cut comes first: its first opening in a main window is sized before any other window's.
 const char* const kItems[] = {
-    "Productos",    "Clientes",       "Proveedores", "Categorias",    "Sucursales",      "Formaspago",
-    "TiposCompra",  "Usuarios",       "TipoProducto", "PreciosCredito", "Cuentas",        "Facturar",
-    "Vcredito",     "Cotizaciones",   "NotaCredito", "PEInventario",  "nFacturarVentas", "CancelarF",
-    "mDevoluciones", "ATraspaso",     "Estadosdecuenta", "mCajonDinero", "mCortesCaja",  "datosempresa",
+    "mCortesCaja",  "Productos",      "Clientes",    "Proveedores",   "Categorias",      "Sucursales",
+    "Formaspago",   "TiposCompra",    "Usuarios",    "TipoProducto",  "PreciosCredito",  "Cuentas",
+    "Facturar",     "Vcredito",       "Cotizaciones", "NotaCredito",  "PEInventario",    "nFacturarVentas",
+    "CancelarF",    "mDevoluciones",  "ATraspaso",   "Estadosdecuenta", "mCajonDinero",  "datosempresa",
     "DSucursal",    "Exportardatos",  "Importardatos", "CClave",
 };
 

@@ -31,8 +31,9 @@ void EligeCliente(venta::frmVenta& forma)
 
 Entorno& Entorno::Comun()
 {
-    static Entorno* e = new Entorno;
-    return *e;
+    // Destroyed as the program ends, so the data folder goes with it.
+    static Entorno e;
+    return e;
 }
 
 Entorno::Entorno()
