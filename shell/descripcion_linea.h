@@ -1,0 +1,31 @@
+#pragma once
+// What a sold line is called wherever it is shown or printed. A generic line ("VARIOS") is goods the
+// cashier named by typing: it reads as the product it becomes after the sale (its typed
+// description, else its typed model or name), never as the one catalogue entry every generic line
+// shares.
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+namespace shell {
+
+// The generic product: its barcode or its name is "VARIOS".
+bool EsGenerico(const QString& codigo, const QString& nombre);
+
+struct TextosLinea {
+    QString codigo;        // CodigodeBarras of the product
+    QString nombre;        // Nombre of the product
+    QString descripcion;   // Descripcion of the product
+    QString observacion;   // the line's Observacion: a generic line's typed description
+    QString descripcion2;  // the line's Descripcion2: a generic line's typed model or name
+};
+
+// The line's description: a generic line's typed text, else the product's description (its name
+// when `conNombre` and the description is empty).
+QString DescripcionLinea(const TextosLinea& l, bool conNombre = false);
+// The same from a line row holding the columns above (CodigodeBarras, Nombre, Descripcion,
+// Observacion, Descripcion2; a missing one reads empty).
+QString DescripcionLinea(const db::Row& fila, bool conNombre = false);
+
+}  // namespace shell
