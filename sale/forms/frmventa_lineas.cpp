@@ -73,6 +73,7 @@ void frmVenta::AgregaProducto(QString& codigo)
         // value past it is): the line was not added. The field keeps the code either way.
         const bool espera = e.kind == db::ErrorKind::Busy || e.kind == db::ErrorKind::Cancelled;
         const bool limite = e.message == MensajeImporteMaximo();
+        ActualizaTotales();  // the total box shows the lines as they are
         prompts().message(shell::TextoErrorBD(e), espera ? ui::Icon::Information
                                                   : limite ? ui::Icon::None
                                                            : ui::Icon::Critical);
