@@ -75,6 +75,10 @@ int RecibidoEnOtraSucursal(const QString& docto, const QString& clave, const QSt
     return 0;
 }
 
+QString TextoAplicadoEn(const QString& sucursal, const QString& docto) {
+    return QStringLiteral("Este traspaso ya se aplicó en la sucursal %1 (documento %2).").arg(sucursal, docto);
+}
+
 // The transfer file records in itself which branch booked it: a file carries its own state to any
 // branch, whatever data folder that branch keeps.
 const char kAplicado[] = "CREATE TABLE IF NOT EXISTS TraspasoAplicado (Sucursal INTEGER NOT NULL, Nombre TEXT, "
@@ -247,9 +251,16 @@ QString GeneraArchivoTraspaso(db::Database& origen, qint64 salida, int sucOrigen
         p.message(QStringLiteral("No se generó el archivo del traspaso: ") + razon + u'.', ui::Icon::Warning);
         return {};
     }
-    if (QFileInfo::exists(archivo) &&
-        p.question(QStringLiteral("El archivo destino ya existe, desea continuar ?")) != ui::Answer::Yes)
-        return {};
+    if (QFileInfo::exists(archivo)) {
+        // A file already booked keeps saying where: a fresh copy over it would enter again.
+        QString porQue;
+        const auto marca = AplicadoEn(archivo, &porQue);
+        if (marca && marca->sucursal != 0) {
+            p.message(TextoAplicadoEn(marca->nombre, DoctoTraspaso(sucOrigen, salida)), ui::Icon::Warning);
+            return {};
+        }
+        if (p.question(QStringLiteral("El archivo destino ya existe, desea continuar ?")) != ui::Answer::Yes) return {};
+    }
     const QString t = NombreTemporal(archivo);
     auto falla = [&](const QString& razon) {
         db::Database::closeAll(t);
@@ -366,8 +377,7 @@ bool AplicaTraspaso(const QString& ruta, ui::Prompts& p) {
         return false;
     };
     auto enOtra = [&](const QString& sucursal) {
-        p.message(QStringLiteral("Este traspaso ya se aplicó en la sucursal %1 (documento %2).").arg(sucursal, a->docto),
-                  ui::Icon::Warning);
+        p.message(TextoAplicadoEn(sucursal, a->docto), ui::Icon::Warning);
         return false;
     };
     const auto marca = AplicadoEn(ruta, &razon);
