@@ -78,8 +78,11 @@ QVariantMap DatosDocumento(const db::Rows& filas, double descuento, bool desglos
         QVariantMap l;
         l.insert(QStringLiteral("Cantidad"), textoCantidad(v.cantidad));
         l.insert(QStringLiteral("Codigo"), r.text(QStringLiteral("CodigodeBarras")));
-        l.insert(QStringLiteral("Descripcion"), shell::DescripcionLinea(r, true));
-        l.insert(QStringLiteral("Observacion"), r.text(QStringLiteral("Observacion")));
+        const QString descripcion = shell::DescripcionLinea(r, true);
+        const QString observacion = r.text(QStringLiteral("Observacion"));
+        l.insert(QStringLiteral("Descripcion"), descripcion);
+        // A generic line's typed description is its name here: not printed twice.
+        l.insert(QStringLiteral("Observacion"), observacion.trimmed() == descripcion ? QString() : observacion);
         l.insert(QStringLiteral("PrecioUnit"), desglosaIVA && v.iva ? PrecioSinIVA(v.precioUnit, v.descuento, tasa)
                                                                    : shell::Redondea(v.precioUnit * (1 - v.descuento / 100), 4));
         l.insert(QStringLiteral("Importe"), d.neto[i] / 100.0);
