@@ -75,6 +75,84 @@ int RecibidoEnOtraSucursal(const QString& docto, const QString& clave, const QSt
     return 0;
 }
 
+QString TextoAplicadoEn(const QString& sucursal, const QString& docto) {
+    return QStringLiteral("Este traspaso ya se aplicó en la sucursal %1 (documento %2).").arg(sucursal, docto);
+}
+
+// The transfer file records in itself which branch booked it: a file carries its own state to any
+// branch, whatever data folder that branch keeps.
+const char kAplicado[] = "CREATE TABLE IF NOT EXISTS TraspasoAplicado (Sucursal INTEGER NOT NULL, Nombre TEXT, "
+                         "Fecha TEXT)";
+
+struct Aplicado {
+    int sucursal = 0;  // 0: no branch booked the file
+    QString nombre;
+};
+
+std::optional<Aplicado> LeeAplicado(db::Database& archivo, db::Error* e) {
+    if (!archivo.tableExists(QStringLiteral("TraspasoAplicado"))) return Aplicado{};
+    auto f = archivo.selectOne(QStringLiteral("SELECT Sucursal, Nombre FROM TraspasoAplicado ORDER BY rowid LIMIT 1"), {},
+                               e);
+    if (!f) return std::nullopt;
+    if (f->empty()) return Aplicado{};
+    return Aplicado{int(f->integer(QStringLiteral("Sucursal"))), f->text(QStringLiteral("Nombre"))};
+}
+
+// Who booked the file at `ruta`, read on a handle of its own; nullopt with the reason.
+std::optional<Aplicado> AplicadoEn(const QString& ruta, QString* razon) {
+    db::Error e;
+    std::optional<Aplicado> a;
+    {
+        auto archivo = AbreArchivo(ruta, &e, true);
+        if (archivo) a = LeeAplicado(*archivo, &e);
+    }
+    db::Database::closeAll(ruta);
+    if (!a) *razon = RazonApertura(e);
+    return a;
+}
+
+// Marks the file as booked by branch `activa` before the branch's own file is written: a kill
+// between the two leaves a file this branch may still book and every other branch refuses, never
+// one two branches book. The mark another branch left first is returned (nothing written); the
+// branch's own mark is kept. `marcado` tells whether this call wrote it.
+std::optional<Aplicado> MarcaAplicado(const QString& ruta, int activa, bool* marcado, QString* razon) {
+    db::Error e;
+    std::optional<Aplicado> a;
+    *marcado = false;
+    {
+        auto archivo = AbreArchivo(ruta, &e);
+        if (archivo) {
+            db::WriteTransaction t(*archivo);
+            if (t.begin({}, &e) && archivo->exec(QString::fromLatin1(kAplicado), {}, &e)) {
+                a = LeeAplicado(*archivo, &e);
+                if (a && a->sucursal == 0) {
+                    a = Aplicado{activa, nombre(activa)};
+                    if (!archivo->exec(QStringLiteral("INSERT INTO TraspasoAplicado (Sucursal, Nombre, Fecha) VALUES (?, ?, ?)"),
+                                       {activa, a->nombre, shell::FechaHoraISO(QDateTime::currentDateTime())}, &e) ||
+                        !t.commit(&e))
+                        a.reset();
+                    else
+                        *marcado = true;
+                }
+            }
+        }
+    }
+    db::Database::closeAll(ruta);
+    if (!a) *razon = RazonApertura(e);
+    return a;
+}
+
+// Takes back the mark this branch wrote when its booking wrote nothing: the file may be booked
+// again, here or where it belongs.
+void QuitaAplicado(const QString& ruta, int activa) {
+    db::Error e;
+    {
+        auto archivo = AbreArchivo(ruta, &e);
+        if (archivo) archivo->exec(QStringLiteral("DELETE FROM TraspasoAplicado WHERE Sucursal = ?"), {activa}, &e);
+    }
+    db::Database::closeAll(ruta);
+}
+
 }  // namespace
 
 std::vector<std::pair<int, QString>> Destinos() {
@@ -173,9 +251,16 @@ QString GeneraArchivoTraspaso(db::Database& origen, qint64 salida, int sucOrigen
         p.message(QStringLiteral("No se generó el archivo del traspaso: ") + razon + u'.', ui::Icon::Warning);
         return {};
     }
-    if (QFileInfo::exists(archivo) &&
-        p.question(QStringLiteral("El archivo destino ya existe, desea continuar ?")) != ui::Answer::Yes)
-        return {};
+    if (QFileInfo::exists(archivo)) {
+        // A file already booked keeps saying where: a fresh copy over it would enter again.
+        QString porQue;
+        const auto marca = AplicadoEn(archivo, &porQue);
+        if (marca && marca->sucursal != 0) {
+            p.message(TextoAplicadoEn(marca->nombre, DoctoTraspaso(sucOrigen, salida)), ui::Icon::Warning);
+            return {};
+        }
+        if (p.question(QStringLiteral("El archivo destino ya existe, desea continuar ?")) != ui::Answer::Yes) return {};
+    }
     const QString t = NombreTemporal(archivo);
     auto falla = [&](const QString& razon) {
         db::Database::closeAll(t);
@@ -284,17 +369,23 @@ bool AplicaTraspaso(const QString& ruta, ui::Prompts& p) {
     }
     if (*ya) return yaAplicado();
     // Goods sent to the wrong branch are booked where they arrived, once the person says so; a
-    // transfer enters one branch only, so one already booked at another branch enters nowhere else.
+    // transfer enters one branch only, so one already booked at another branch enters nowhere else:
+    // the file says where it was booked, and the branch files on this machine say where it was
+    // booked before files kept that.
+    auto noSePuede = [&](const QString& r) {
+        p.message(QStringLiteral("No se puede aplicar el archivo de traspaso: ") + r + u'.', ui::Icon::Critical);
+        return false;
+    };
+    auto enOtra = [&](const QString& sucursal) {
+        p.message(TextoAplicadoEn(sucursal, a->docto), ui::Icon::Warning);
+        return false;
+    };
+    const auto marca = AplicadoEn(ruta, &razon);
+    if (!marca) return noSePuede(razon);
+    if (marca->sucursal != 0 && marca->sucursal != activa) return enOtra(marca->nombre);
     const int otra = RecibidoEnOtraSucursal(a->docto, clave, a->fecha, a->origen, activa, &razon);
-    if (otra < 0) {
-        p.message(QStringLiteral("No se puede aplicar el archivo de traspaso: ") + razon + u'.', ui::Icon::Critical);
-        return false;
-    }
-    if (otra > 0) {
-        p.message(QStringLiteral("Este traspaso ya se aplicó en la sucursal %1 (documento %2).").arg(nombre(otra), a->docto),
-                  ui::Icon::Warning);
-        return false;
-    }
+    if (otra < 0) return noSePuede(razon);
+    if (otra > 0) return enOtra(nombre(otra));
     if (a->destino != activa &&
         p.question(QStringLiteral("El traspaso %1 se hizo para la sucursal %2 y la sucursal activa es %3. Desea aplicarlo "
                                   "en %3 ?")
@@ -303,8 +394,17 @@ bool AplicaTraspaso(const QString& ruta, ui::Prompts& p) {
     if (p.question(QStringLiteral("Se procesará el traspaso ") + a->texto + QStringLiteral(", desea seguir ?")) !=
         ui::Answer::Yes)
         return false;
+    bool marcado = false;
+    const auto duena = MarcaAplicado(ruta, activa, &marcado, &razon);
+    if (!duena) return noSePuede(razon);
+    if (duena->sucursal != activa) return enOtra(duena->nombre);
     const qint64 n = registraEntrada(*aqui, a->lineas, a->origen, activa, a->texto, a->docto, clave, a->fecha, p);
     if (n == venta::kYaRegistrado) return yaAplicado();
+    if (n == -1 && marcado) {
+        // Nothing entered here (the booking rolled back): the file is free again.
+        const auto entro = TraspasoRegistrado(*aqui, a->docto, clave, a->fecha, &e);
+        if (entro && !*entro) QuitaAplicado(ruta, activa);
+    }
     return n != -1;
 }
 

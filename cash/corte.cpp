@@ -1,6 +1,7 @@
 #include "cash/corte.h"
 
 #include "cash/movimientos.h"
+#include "shell/descripcion_linea.h"
 #include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
@@ -186,9 +187,12 @@ std::optional<db::Rows> CargaCortes(db::Database& bd, bool conPermiso, db::Error
 }
 
 std::optional<db::Rows> DetalleVentaCorte(db::Database& bd, qint64 numero, const QString& tipo, db::Error* error) {
-    return bd.select(QStringLiteral("SELECT Nombre, Cantidad, Descripcion, PrecioUnit, Importe FROM CdetalleVenta "
-                                    "WHERE Numero = ? AND TipoDocto = ? ORDER BY IdLinea"),
-                     {numero, tipo}, error);
+    auto filas = bd.select(QStringLiteral("SELECT Nombre, Cantidad, Descripcion, PrecioUnit, Importe, CodigodeBarras, "
+                                          "Observacion, Descripcion2 FROM CdetalleVenta "
+                                          "WHERE Numero = ? AND TipoDocto = ? ORDER BY IdLinea"),
+                           {numero, tipo}, error);
+    if (!filas) return std::nullopt;
+    return shell::ConDescripcionLinea(*filas, QStringLiteral("Descripcion"));
 }
 
 QString MensajeCambiado() {

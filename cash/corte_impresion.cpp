@@ -6,6 +6,7 @@
 #include "printing/formato.h"
 #include "printing/importes.h"
 #include "printing/textoticket.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/texto.h"
 
@@ -122,7 +123,7 @@ bool ReporteVentasCorte(db::Database& bd, qint64 idCorte, bool tickets, const QD
                 AgregaTextoTicket(QStringLiteral("*") + q + QStringLiteral("*"));
             }
             AgregaTextoTicket(Folio(numero) + QStringLiteral(" ") + Relleno(Monto(m.bruto[k], "###,##0.00"), 10) +
-                              QStringLiteral(" ") + f.text(QStringLiteral("Cextra1")).left(17) + LF);
+                              QStringLiteral(" ") + shell::DescripcionLinea(f, true).left(17) + LF);
             if (d != 0)
                 AgregaTextoTicket(QStringLiteral("-Desc. al prod. ") + NumeroPlano(d) + QStringLiteral("% = ") +
                                   Monto(m.neto[k], "###,##0.00") + LF);

@@ -1,7 +1,9 @@
 #include "cash/devolucion.h"
 
+#include "cash/descripcion_devuelta.h"
 #include "cash/facturadia.h"
 
+#include "shell/descripcion_linea.h"
 #include "shell/texto.h"
 
 #include <QDateTime>
@@ -208,7 +210,8 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
         venta_.IVAP = static_cast<int>(cab->integer(QStringLiteral("IVAP")));
         encontrada_ = true;
         auto filas = bd.select(QStringLiteral("SELECT ClaveProducto, Nombre, Cantidad, Descripcion, PrecioUnit, "
-                                              "PPrecioUnit, Importe FROM CdetalleVenta WHERE Numero = ? AND "
+                                              "PPrecioUnit, Importe, CodigodeBarras, Observacion, Descripcion2 "
+                                              "FROM CdetalleVenta WHERE Numero = ? AND "
                                               "TipoDocto = ? ORDER BY IdLinea"),
                                {*numero, letra}, &e);
         if (!filas) {
@@ -220,7 +223,7 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
             LineaVendida l;
             l.ClaveProducto = f.integer(QStringLiteral("ClaveProducto"));
             l.Nombre = f.text(QStringLiteral("Nombre"));
-            l.Descripcion = f.text(QStringLiteral("Descripcion"));
+            l.Descripcion = shell::DescripcionLinea(f);
             l.Cantidad = f.real(QStringLiteral("Cantidad"));
             l.PrecioUnit = f.real(QStringLiteral("PrecioUnit"));
             l.PPrecioUnit = f.real(QStringLiteral("PPrecioUnit"));
@@ -236,6 +239,7 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
     // Earlier returns are read whatever the header gave, as the form always lists them.
     auto dev = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Docto = ? AND DescribeMovto = ?"),
                          {DoctoDevolucion(letra, *numero), MovtoDevolucion}, &e);
+    if (dev) dev = ConDescripcionVendida(bd, *dev, &e);
     if (!dev) {
         prompts.message(e.message, ui::Icon::Critical);
         NuevaDevolucion();

@@ -1,5 +1,6 @@
 #include "cash/devolucion_comprobante.h"
 
+#include "cash/descripcion_devuelta.h"
 #include "printing/cajon.h"
 #include "printing/encabezado.h"
 #include "printing/envio.h"
@@ -72,6 +73,7 @@ void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const
 bool ImprimeDevolucion(db::Database& bd, qint64 entrada, ui::Prompts& prompts, bool recienGrabada) {
     db::Error e;
     auto filas = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Numero = ?"), {entrada}, &e);
+    if (filas) filas = ConDescripcionVendida(bd, *filas, &e);
     if (!filas) {
         prompts.message(e.message, ui::Icon::Critical);
         return false;

@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 #include "printing/ticketventa.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 
 namespace {
@@ -36,7 +37,10 @@ std::optional<DatosTicketVenta> LeeTicketVenta(db::Database& bd, qint64 numero, 
         LineaTicketVenta l;
         l.CodigodeBarras = r.text(QStringLiteral("CodigodeBarras"));
         l.CExtra1 = r.text(QStringLiteral("CExtra1"));
-        l.CExtra4 = r.text(QStringLiteral("CExtra4"));
+        // A generic line prints what was typed for it, as every screen and printout names it.
+        l.CExtra4 = shell::EsGenerico(l.CodigodeBarras, {})
+                        ? QStringLiteral("GENERICO") + shell::TextoTecleado(shell::TextosDe(r))
+                        : r.text(QStringLiteral("CExtra4"));
         l.Nombre = r.text(QStringLiteral("Nombre"));
         l.CExtra3 = r.real(QStringLiteral("CExtra3"));
         l.PrecioUnit = r.real(QStringLiteral("PrecioUnit"));

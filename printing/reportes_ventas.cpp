@@ -5,6 +5,7 @@
 #include "printing/formato.h"
 #include "printing/importes.h"
 #include "printing/reporte.h"
+#include "shell/descripcion_linea.h"
 #include "shell/texto.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void ArmaVentas(const db::Rows& filas, const std::vector<size_t>& inicio, qsizet
             QVariantMap l = report::toVariant(f, QStringLiteral("lineas"));
             l.insert(QStringLiteral("Cantidad"), NumeroPlano(f.real(QStringLiteral("Cantidad"))));
             l.insert(QStringLiteral("Importe"), dinero(m.neto[k]));
+            l.insert(QStringLiteral("Cextra1"), shell::DescripcionLinea(f, true));
             lineas << l;
         }
         doc.insert(QStringLiteral("lineas"), lineas);

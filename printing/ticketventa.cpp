@@ -5,6 +5,7 @@
 #include "printing/formato.h"
 #include "printing/importes.h"
 #include "printing/textoticket.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/texto.h"
 
@@ -34,7 +35,7 @@ void lineasDeProducto(const DatosTicketVenta& d, const printing::ImportesDocumen
     const bool compacto = G().Formatoticket == 1;
     for (size_t i = 0; i < d.lineas.size(); ++i) {
         const LineaTicketVenta& l = d.lineas[i];
-        const bool generico = l.CodigodeBarras == QLatin1String("VARIOS");
+        const bool generico = shell::EsGenerico(l.CodigodeBarras, {});
         QString codigo;
         if (generico) codigo = l.CExtra4.mid(8);
         else codigo = compacto ? QStringLiteral("-") + AjustaTexto(25, l.CExtra1) : l.CExtra1;

@@ -7,6 +7,7 @@
 #include "printing/textoticket.h"
 #include "printing/ticketventa.h"
 #include "shell/conexion.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/rutinas_bd.h"
 #include "shell/texto.h"
@@ -64,7 +65,7 @@ void ArmaReporteVentasDia(const db::Rows& filas, bool tickets, const QDate& dia,
             AgregaTextoTicket((valida ? QStringLiteral("(") + cantidad + QStringLiteral(")")
                                       : QStringLiteral("*") + cantidad + QStringLiteral("*")) +
                               documento + QLatin1Char(' ') + RellenaTexto(base, 10, QStringLiteral(" "), false) +
-                              QLatin1Char(' ') + f.text(QStringLiteral("Cextra1")).left(17) + lf);
+                              QLatin1Char(' ') + shell::DescripcionLinea(f, true).left(17) + lf);
             if (d != 0)
                 AgregaTextoTicket(QStringLiteral("-Desc. al prod. ") + NumeroPlano(d) + QStringLiteral("% = ") +
                                   monto(m.neto[k] / 100.0, "###,##0.00") + lf);

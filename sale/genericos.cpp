@@ -1,6 +1,7 @@
 #include "sale/genericos.h"
 
 #include "catalogs/productos.h"
+#include "shell/descripcion_linea.h"
 
 namespace venta {
 
@@ -44,7 +45,7 @@ std::optional<std::vector<ProductoCreado>> AgregaGenericos(db::Database& bd,
         if (!t.begin({}, error))
             return std::nullopt;
         for (const Linea& l : lineas) {
-            if (l.nombre != QLatin1String("VARIOS"))
+            if (!shell::EsGenerico(l.codigo, l.nombre))
                 continue;
             auto p = CreaProducto(bd, l.descripcion2, l.observacion, l.precioUnit, iva, error);
             if (!p)

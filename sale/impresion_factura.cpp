@@ -6,6 +6,7 @@
 #include "printing/envio.h"
 #include "printing/reporte.h"
 #include "sale/totales.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/texto.h"
 
@@ -39,15 +40,6 @@ QString textoCantidad(double c) {
     while (t.endsWith(QLatin1Char('0')))
         t.chop(1);
     return t;
-}
-
-// A generic line prints the text typed for it; a product its long description, else its name.
-QString nombreLinea(const db::Row& r) {
-    const QString extra = r.text(QStringLiteral("Descripcion2")).trimmed();
-    if (r.text(QStringLiteral("CodigodeBarras")) == QLatin1String("VARIOS") && !extra.isEmpty())
-        return extra;
-    const QString larga = r.text(QStringLiteral("Descripcion")).trimmed();
-    return larga.isEmpty() ? r.text(QStringLiteral("Nombre")).trimmed() : larga;
 }
 
 printing::SolicitudReporte solicitudBase(const DestinoImpresion& d) {
@@ -86,8 +78,11 @@ QVariantMap DatosDocumento(const db::Rows& filas, double descuento, bool desglos
         QVariantMap l;
         l.insert(QStringLiteral("Cantidad"), textoCantidad(v.cantidad));
         l.insert(QStringLiteral("Codigo"), r.text(QStringLiteral("CodigodeBarras")));
-        l.insert(QStringLiteral("Descripcion"), nombreLinea(r));
-        l.insert(QStringLiteral("Observacion"), r.text(QStringLiteral("Observacion")));
+        const QString descripcion = shell::DescripcionLinea(r, true);
+        const QString observacion = r.text(QStringLiteral("Observacion"));
+        l.insert(QStringLiteral("Descripcion"), descripcion);
+        // A generic line's typed description is its name here: not printed twice.
+        l.insert(QStringLiteral("Observacion"), observacion.trimmed() == descripcion ? QString() : observacion);
         l.insert(QStringLiteral("PrecioUnit"), desglosaIVA && v.iva ? PrecioSinIVA(v.precioUnit, v.descuento, tasa)
                                                                    : shell::Redondea(v.precioUnit * (1 - v.descuento / 100), 4));
         l.insert(QStringLiteral("Importe"), d.neto[i] / 100.0);
@@ -107,19 +102,24 @@ QVariantMap DatosDocumento(const db::Rows& filas, double descuento, bool desglos
     return m;
 }
 
+// The customer box of a printed document from its row: the stored customer when the document
+// names one, else `sinCliente` as the name.
+static void FormulasCliente(const db::Row& r, bool desglosa, const QString& sinCliente, report::Formulas& f) {
+    f.set(2, QStringLiteral("NombreCliente"), desglosa ? r.text(QStringLiteral("NombreC")) : sinCliente);
+    f.set(3, QStringLiteral("DirCliente"),
+          r.text(QStringLiteral("Direccion")) + QStringLiteral(", ") + r.text(QStringLiteral("Colonia")));
+    f.set(4, QStringLiteral("ColCiudadCliente"),
+          r.text(QStringLiteral("Ciudad")) + QStringLiteral(",") + r.text(QStringLiteral("Estado")));
+    f.set(5, QStringLiteral("RFCCliente"), r.text(QStringLiteral("Cliente")));
+}
+
 void FormulasFactura(qint64 numero, const db::Rows& filas, report::Formulas& f) {
     const db::Row& r = filas.front();
     const bool desglosa = DesglosaIVA(r.text(QStringLiteral("Cliente")));
     f.set(0, QStringLiteral("NumFactura"),
           G().PrefijoFact + QString::number(numero).rightJustified(6, QLatin1Char('0')));
     f.set(1, QStringLiteral("FechaFactura"), fechaDe(r.value(QStringLiteral("Fecha"))));
-    f.set(2, QStringLiteral("NombreCliente"),
-          desglosa ? r.text(QStringLiteral("NombreC")) : QStringLiteral("VENTA DE MOSTRADOR"));
-    f.set(3, QStringLiteral("DirCliente"),
-          r.text(QStringLiteral("Direccion")) + QStringLiteral(", ") + r.text(QStringLiteral("Colonia")));
-    f.set(4, QStringLiteral("ColCiudadCliente"),
-          r.text(QStringLiteral("Ciudad")) + QStringLiteral(",") + r.text(QStringLiteral("Estado")));
-    f.set(5, QStringLiteral("RFCCliente"), r.text(QStringLiteral("Cliente")));
+    FormulasCliente(r, desglosa, QStringLiteral("VENTA DE MOSTRADOR"), f);
     f.set(6, QStringLiteral("DesglosaIVA"), desglosa ? 1 : 0);
     f.set(7, QStringLiteral("Ajuste"), G().Ajuste);
 }
@@ -176,11 +176,16 @@ bool ImprimeCotizacion(qint64 numeroDocumento, const QString& descuento,
             !filas.empty() && DesglosaIVA(filas.front().text(QStringLiteral("Cliente")));
         f.set(0, QStringLiteral("NumFactura"),
               QString::number(numeroDocumento).rightJustified(6, QLatin1Char('0')));
-        if (!desglosa)
+        // A quotation made for a customer is addressed to that customer; one for the counter to
+        // the general public.
+        if (desglosa) {
+            FormulasCliente(filas.front(), true, {}, f);
+        } else {
             f.set(2, QStringLiteral("NombreCliente"), QStringLiteral("VENTA GLOBAL"));
-        f.set(3, QStringLiteral("DirCliente"), QString());
-        f.set(4, QStringLiteral("ColCiudadCliente"), QString());
-        f.set(5, QStringLiteral("RFCCliente"), QString());
+            f.set(3, QStringLiteral("DirCliente"), QString());
+            f.set(4, QStringLiteral("ColCiudadCliente"), QString());
+            f.set(5, QStringLiteral("RFCCliente"), QString());
+        }
         f.set(6, QStringLiteral("DesglosaIVA"), desglosa ? 1 : 0);
         f.set(7, QStringLiteral("Descuento"), porcentaje / 100);
         if (!filas.empty())

@@ -1,5 +1,6 @@
 #include "sale/lineas.h"
 
+#include "shell/descripcion_linea.h"
 #include "shell/texto.h"
 
 #include <cmath>
@@ -160,9 +161,15 @@ int LineasVenta::agrega(const ProductoVenta& producto, const ParametrosLinea& pa
 {
     if (!db_)
         return -1;
-    const int existente = par.incrementoAP ? indexOfClave(producto.p.clave) : -1;
+    // A generic line is goods of its own, named by what is typed for it: another one is never
+    // more of the same.
+    const bool generico = shell::EsGenerico(producto.p.codigo, producto.p.nombre);
+    const int existente = par.incrementoAP && !generico ? indexOfClave(producto.p.clave) : -1;
     if (existente >= 0) {
-        const qint64 id = lineas_[static_cast<size_t>(existente)].idLinea;
+        const Linea& l = lineas_[static_cast<size_t>(existente)];
+        if (!cabe(existente, l.cantidad + 1, l.precioUnit, l.descuento, error))
+            return -1;
+        const qint64 id = l.idLinea;
         if (!db_->execWait(QStringLiteral("UPDATE DetalleVenta SET Cantidad = Cantidad + 1 "
                                           "WHERE IdLinea = ?"),
                            {id}, par.espera, error))
@@ -174,6 +181,8 @@ int LineasVenta::agrega(const ProductoVenta& producto, const ParametrosLinea& pa
     const double precio = par.entradaInventario
                               ? producto.precioCosto
                               : PrecioLinea(producto, par.listaPrecioDef, par.tipoCambioDolar);
+    if (!cabe(-1, 1, precio, 0, error))
+        return -1;
     if (!db_->execWait(QStringLiteral("INSERT INTO DetalleVenta (TipoDocto, Terminal, Descuento, Numero, "
                                       "ClaveProducto, Cantidad, Iva, PrecioUnit) "
                                       "VALUES (?, ?, 0, ?, ?, 1, ?, ?)"),
@@ -186,6 +195,20 @@ int LineasVenta::agrega(const ProductoVenta& producto, const ParametrosLinea& pa
     if (!recarga(error))
         return -1;
     return indexOfId(id);
+}
+
+bool LineasVenta::cabe(int index, double cantidad, double precioUnit, double descuento, db::Error* error) const
+{
+    const double propia = std::abs(ImporteLinea(cantidad, precioUnit, descuento));
+    double suma = propia;
+    for (int i = 0; i < count(); ++i)
+        if (i != index)
+            suma += std::abs(lineas_[static_cast<size_t>(i)].importe);
+    if (std::isfinite(suma) && propia < shell::kNumeroMaximo && suma < shell::kNumeroMaximo)
+        return true;
+    if (error)
+        *error = db::Error{db::ErrorKind::Other, 0, MensajeImporteMaximo()};
+    return false;
 }
 
 bool LineasVenta::borra(int index, db::Error* error)
@@ -251,18 +274,10 @@ bool LineasVenta::escribe(int index, const QString& columna, const QVariant& val
     if (importe) {
         const Linea& l = lineas_[static_cast<size_t>(index)];
         const double v = valor.toDouble();
-        const double propia = std::abs(ImporteLinea(columna == QLatin1String("Cantidad") ? v : l.cantidad,
-                                                    columna == QLatin1String("PrecioUnit") ? v : l.precioUnit,
-                                                    columna == QLatin1String("Descuento") ? v : l.descuento));
-        double suma = propia;
-        for (int i = 0; i < count(); ++i)
-            if (i != index)
-                suma += std::abs(lineas_[static_cast<size_t>(i)].importe);
-        if (!std::isfinite(suma) || propia >= shell::kNumeroMaximo || suma >= shell::kNumeroMaximo) {
-            if (error)
-                *error = db::Error{db::ErrorKind::Other, 0, MensajeImporteMaximo()};
+        if (!cabe(index, columna == QLatin1String("Cantidad") ? v : l.cantidad,
+                  columna == QLatin1String("PrecioUnit") ? v : l.precioUnit,
+                  columna == QLatin1String("Descuento") ? v : l.descuento, error))
             return false;
-        }
     }
     if (!db_->exec(QStringLiteral("UPDATE DetalleVenta SET %1 = ? WHERE IdLinea = ?").arg(columna),
                    {valor, id}, error))

@@ -74,8 +74,10 @@ public:
     // Re-reads this screen's rows.
     bool recarga(db::Error* error = nullptr);
 
-    // Adds the product or, with incrementoAP and a line of that product, adds 1 to it. Returns the
-    // index of the line, -1 on a database error.
+    // Adds the product or, with incrementoAP and a line of that product, adds 1 to it; a generic
+    // product always gets a line of its own. A line or a total that would reach
+    // shell::kNumeroMaximo is refused with MensajeImporteMaximo() in `error`. Returns the index of
+    // the line, -1 when nothing was written.
     int agrega(const ProductoVenta& producto, const ParametrosLinea& par, db::Error* error = nullptr);
     // Deletes one line of this screen. A line of a recalled stored document is refused.
     bool borra(int index, db::Error* error = nullptr);
@@ -106,6 +108,10 @@ public:
     bool limpiaPendientes(const QString& terminal, db::Error* error = nullptr);
 
 private:
+    // Whether line `index` (-1: a new line) at this quantity, price and discount keeps its amount
+    // and the sum of the screen's lines below shell::kNumeroMaximo; else false and why in `error`.
+    bool cabe(int index, double cantidad, double precioUnit, double descuento, db::Error* error) const;
+
     db::Database* db_ = nullptr;
     QList<qint64> ids_;  // in the order they were added
     QSet<qint64> guardadas_;  // ids_ of a recalled stored document: never deleted here

@@ -4,6 +4,7 @@
 #include "sale/documentos.h"
 #include "sale/genericos.h"
 #include "sale/impresion_factura.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/sucursal.h"
 #include "shell/rutinas_bd.h"
@@ -27,7 +28,7 @@ PagosVenta PagosDeEstado()
 bool CreaGenericos(db::Database& bd, const std::vector<Linea>& lineas, int iva, db::Error* error)
 {
     for (const Linea& l : lineas)
-        if (l.nombre == QLatin1String("VARIOS")
+        if (shell::EsGenerico(l.codigo, l.nombre)
             && !CreaProducto(bd, l.descripcion2, l.observacion, l.precioUnit, iva, error))
             return false;
     return bd.runAction(QStringLiteral("ValidaExistencia"), {}, error)

@@ -423,7 +423,9 @@ SELECT CASE WHEN DetalleVenta.TipoDocto = 'T' THEN -DetalleVenta.Numero ELSE Det
        Venta.Total AS Importe, Venta.Status, Venta.Descuento AS DescFact, Venta.IdCorte,
        COALESCE(Producto.Nombre, ProductoBorrado.Nombre) AS Nombre, COALESCE(Producto.Descripcion, ProductoBorrado.Descripcion) AS Descripcion,
        COALESCE(NULLIF(Producto.Descripcion, ''), Producto.Nombre, NULLIF(ProductoBorrado.Descripcion, ''),
-                ProductoBorrado.Nombre, '') AS Cextra1
+                ProductoBorrado.Nombre, '') AS Cextra1,
+       COALESCE(Producto.CodigodeBarras, ProductoBorrado.CodigodeBarras) AS CodigodeBarras,
+       DetalleVenta.Observacion, DetalleVenta.Descripcion2
 FROM DetalleVenta
 JOIN Venta ON Venta.Numero = DetalleVenta.Numero AND Venta.Tipo = DetalleVenta.TipoDocto
 LEFT JOIN Producto ON Producto.ClaveProducto = DetalleVenta.ClaveProducto
@@ -431,7 +433,8 @@ LEFT JOIN ProductoBorrado ON ProductoBorrado.ClaveProducto = DetalleVenta.ClaveP
 WHERE DetalleVenta.TipoDocto IN ('T', 'F', 'E')
 -- @end
 
--- Lines of the sales of a cash cut, with the cut's observation (same sign rule as above).
+-- Lines of the sales of a cash cut, with the cut's observation (same sign rule as above); the
+-- product's and the line's typed texts name the line as every printout does.
 -- @query cDetalleVentaFacCorte select
 SELECT DetalleVenta.TipoDocto, Venta.IdCorte,
        CASE WHEN DetalleVenta.TipoDocto = 'T' THEN -DetalleVenta.Numero ELSE DetalleVenta.Numero END AS Numero,
@@ -439,7 +442,11 @@ SELECT DetalleVenta.TipoDocto, Venta.IdCorte,
        DetalleVenta.Descuento, DetalleVenta.Iva, Venta.Total AS Importe, Venta.Status,
        Venta.Descuento AS DescFact, Venta.Fecha,
        COALESCE(NULLIF(Producto.Descripcion, ''), Producto.Nombre, NULLIF(ProductoBorrado.Descripcion, ''),
-                ProductoBorrado.Nombre, '') AS Cextra1
+                ProductoBorrado.Nombre, '') AS Cextra1,
+       COALESCE(Producto.CodigodeBarras, ProductoBorrado.CodigodeBarras) AS CodigodeBarras,
+       COALESCE(Producto.Nombre, ProductoBorrado.Nombre) AS Nombre,
+       COALESCE(Producto.Descripcion, ProductoBorrado.Descripcion) AS Descripcion,
+       DetalleVenta.Observacion, DetalleVenta.Descripcion2
 FROM DetalleVenta
 JOIN Venta ON Venta.Numero = DetalleVenta.Numero AND Venta.Tipo = DetalleVenta.TipoDocto
 LEFT JOIN CortesCaja ON CortesCaja.IdCorte = Venta.IdCorte

@@ -10,6 +10,7 @@
 #include "sale/folios.h"
 #include "sale/pago.h"
 #include "sale/teclas.h"
+#include "sale/totales.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
@@ -37,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -50,6 +52,14 @@ namespace {
 int Twips(int t)
 {
     return t / 15;
+}
+
+// What a line field needs to show `texto` whole: the text, its margins and the frame.
+int AnchoTexto(const QLineEdit& campo, const QString& texto)
+{
+    const QMargins m = campo.textMargins();
+    const int marco = campo.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &campo);
+    return campo.fontMetrics().horizontalAdvance(texto) + m.left() + m.right() + 2 * marco + 8;
 }
 
 }  // namespace
@@ -175,6 +185,8 @@ void frmVenta::construye()
     grande.setPointSize(16);
     grande.setBold(true);
     txtTotal->setFont(grande);
+    // Wide enough for the largest total a document may have, every digit shown.
+    txtTotal->setMinimumWidth(AnchoTexto(*txtTotal, FormatoTotal(-(shell::kNumeroMaximo - 0.01))));
     lblCProductos = new QLabel(this);
     medio->addWidget(lblCodigo, 0, 0);
     medio->addWidget(Label2, 0, 1);

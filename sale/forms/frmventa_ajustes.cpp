@@ -7,6 +7,7 @@
 #include "sale/detalles.h"
 #include "sale/forms/frmventa.h"
 #include "sale/genericos.h"
+#include "shell/descripcion_linea.h"
 #include "shell/estado.h"
 #include "shell/permisos.h"
 #include "shell/texto.h"
@@ -209,7 +210,7 @@ void frmVenta::ProductoGenericoCapturado()
     // The line just captured is the generic product.
     const int fila = agregada_;
     if (G().GenAgregar != 1 || fila < 0 || fila >= lineas_.count()
-        || lineas_.lineas()[size_t(fila)].codigo != QLatin1String("VARIOS"))
+        || !shell::EsGenerico(lineas_.lineas()[size_t(fila)].codigo, {}))
         return;
     secuencia_.reinicia();
     EstableceDescripcion();

@@ -69,10 +69,14 @@ void frmVenta::AgregaProducto(QString& codigo)
     const int fila = lineas_.agrega(*producto, par, &e);
     modeloLineas_->refresca();
     if (fila < 0) {
-        // Every failed write is said (a busy file as a notice): the line was not added. The field
-        // keeps the code either way.
+        // Every failed write is said (a busy file as a notice, a total past the bound as a typed
+        // value past it is): the line was not added. The field keeps the code either way.
         const bool espera = e.kind == db::ErrorKind::Busy || e.kind == db::ErrorKind::Cancelled;
-        prompts().message(shell::TextoErrorBD(e), espera ? ui::Icon::Information : ui::Icon::Critical);
+        const bool limite = e.message == MensajeImporteMaximo();
+        ActualizaTotales();  // the total box shows the lines as they are
+        prompts().message(shell::TextoErrorBD(e), espera ? ui::Icon::Information
+                                                  : limite ? ui::Icon::None
+                                                           : ui::Icon::Critical);
         capCodigoBarras->SetFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "catalogs/forms/campos.h"
 #include "sale/forms/frmventa.h"
 #include "sale/lineas.h"
+#include "shell/descripcion_linea.h"
 #include "shell/texto.h"
 
 namespace venta {
@@ -78,7 +79,7 @@ QVariant ModeloLineas::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case Descripcion: return l.descripcion2.isEmpty() ? l.descripcion : l.descripcion2;
+    case Descripcion: return shell::DescripcionLinea({l.codigo, l.nombre, l.descripcion, l.observacion, l.descripcion2});
     case Ubicacion: return l.ubicacion;
     case PrecioUnit: return shell::Formato(l.precioUnit, QStringLiteral("###,##0.00"));
     case Cantidad: return TextoNumeroLinea(l.cantidad);

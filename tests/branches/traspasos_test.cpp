@@ -15,12 +15,14 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -104,6 +106,8 @@ protected:
         db::Error e;
         ASSERT_TRUE(BorraHistorialVentas(bd, &e)) << e.message.toStdString();
     }
+
+    void AplicaEnDosSucursales(bool carpetasPropias);
 
     std::unique_ptr<db::Database> matriz, norte;
     QPointer<venta::frmVenta> venta;
@@ -243,16 +247,45 @@ TEST_F(TraspasosTest, LinesScannedAfterASentTransferAreTheNextDocumentAndAreNotD
 
 // A file applied at a branch other than its destination asks, naming both; on Sí it enters there,
 // and then nowhere else: neither at its destination nor a second time where it entered.
-TEST_F(TraspasosTest, AFileAtAnotherBranchAsksAndEntersOnceWhereverItIsApplied)
+// A file made for Norte applied at Sur (the person says so) and then at Norte, whether the branches
+// share a data folder or each keeps its own where the other's file is nowhere to be read: it enters
+// one branch once. A kill after the file was marked for Sur and before Sur's entry was written leaves
+// a file Sur still books and Norte refuses, naming Sur.
+void TraspasosTest::AplicaEnDosSucursales(bool carpetasPropias)
 {
     AgregaSucursal(3, QStringLiteral("Sur"));
     Pantalla({{2, 1}});
     frmTraspasos f(nullptr, &prompts, &chooser);
     const QString archivo = Genera(f, 2);
     if (venta) venta->close();
-    auto sur = Abre(Ruta(QStringLiteral("Sur")));
+    QTemporaryDir otra;
+    QString carpetaSur = Carpeta();
+    if (carpetasPropias) {
+        // Sur's folder is a copy of this one without Norte's and Matriz's files; this one loses Sur's.
+        carpetaSur = otra.path();
+        shell::CierraConexiones();
+        QDirIterator it(Carpeta(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString origen = it.next();
+            const QString destino = QDir(carpetaSur).filePath(QDir(Carpeta()).relativeFilePath(origen));
+            if (it.fileInfo().isDir()) QDir().mkpath(destino);
+            else ASSERT_TRUE(QFile::copy(origen, destino)) << destino.toStdString();
+        }
+        for (const auto& [carpeta, corto] : {std::pair{carpetaSur, "Norte"}, std::pair{carpetaSur, "Matriz"},
+                                             std::pair{Carpeta(), "Sur"}})
+            ASSERT_TRUE(QFileInfo(datasetup::rutaSucursal(carpeta, QString::fromLatin1(corto))).dir().removeRecursively());
+    }
+    auto sur = Abre(datasetup::rutaSucursal(carpetaSur, QStringLiteral("Sur")));
+    {
+        // What a kill right after Sur marked the file leaves: the mark, no entry at Sur.
+        auto t = Abre(archivo);
+        ASSERT_TRUE(t->exec(QStringLiteral("CREATE TABLE TraspasoAplicado (Sucursal INTEGER NOT NULL, Nombre TEXT, Fecha TEXT)")));
+        ASSERT_TRUE(t->exec(QStringLiteral("INSERT INTO TraspasoAplicado (Sucursal, Nombre) VALUES (3, 'Sur')")));
+    }
+    db::Database::closeAll(archivo);
     const QString pregunta = QStringLiteral("El traspaso TR 1-1 se hizo para la sucursal Norte y la sucursal activa es "
                                             "Sur. Desea aplicarlo en Sur ?");
+    const QString enSur = QStringLiteral("Este traspaso ya se aplicó en la sucursal Sur (documento TR 1-1).");
     struct Paso {
         int sucursal;
         ui::Answer respuesta;
@@ -260,12 +293,14 @@ TEST_F(TraspasosTest, AFileAtAnotherBranchAsksAndEntersOnceWhereverItIsApplied)
         QString mensaje;  // the one message shown, "" for none
     };
     const Paso pasos[] = {
+        {2, ui::Answer::Yes, false, enSur},
         {3, ui::Answer::No, false, {}},
         {3, ui::Answer::Yes, true, {}},
-        {2, ui::Answer::Yes, false, QStringLiteral("Este traspaso ya se aplicó en la sucursal Sur (documento TR 1-1).")},
+        {2, ui::Answer::Yes, false, enSur},
         {3, ui::Answer::Yes, false, QStringLiteral("Este traspaso ya se aplicó en esta sucursal (documento TR 1-1).")},
     };
     for (const Paso& paso : pasos) {
+        G().CarpetaDatos = paso.sucursal == 3 ? carpetaSur : Carpeta();
         Activa(paso.sucursal);
         prompts.clear();
         for (int i = 0; i < 3; ++i) prompts.pushAnswer(paso.respuesta);
@@ -284,10 +319,23 @@ TEST_F(TraspasosTest, AFileAtAnotherBranchAsksAndEntersOnceWhereverItIsApplied)
         else if (paso.aplicado) esperados << QString::fromUtf8("La Entrada/Salida a inventario se realizó con éxito.");
         EXPECT_EQ(prompts.messages(), esperados) << paso.sucursal;
     }
+    G().CarpetaDatos = Carpeta();
     EXPECT_EQ(Existencia(*matriz, 2) + Existencia(*sur, 2), 10);
     EXPECT_EQ(Existencia(*norte, 2), 0);
     EXPECT_EQ(Valor(*sur, QStringLiteral("SELECT count(*) FROM EInventario")).toInt(), 1);
     EXPECT_EQ(Valor(*norte, QStringLiteral("SELECT count(*) FROM EInventario")).toInt(), 0);
+    sur.reset();
+    shell::CierraConexiones();
+}
+
+TEST_F(TraspasosTest, AFileAtAnotherBranchAsksAndEntersOnceWhereverItIsApplied)
+{
+    AplicaEnDosSucursales(false);
+}
+
+TEST_F(TraspasosTest, AFileEntersOnceWhenEachBranchKeepsItsOwnDataFolder)
+{
+    AplicaEnDosSucursales(true);
 }
 
 TEST_F(TraspasosTest, AFailedEntryIsRetriedWithoutASecondExit)

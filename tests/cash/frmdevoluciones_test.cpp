@@ -145,16 +145,27 @@ TEST_F(FrmDevolucionesTest, ReturnsASoldTicketAsCashAndReprintsItsVoucher) {
     EstableceSalidaImpresor(nullptr);
 }
 
-// Two lines under one key (generic goods: a television and cables) are marked each on its own and
-// come back each at its own price.
+// Two lines under one key (generic goods: a television and cables) are marked each on its own,
+// come back each at its own price, and are named by what was typed for them on the screen and the
+// voucher.
 TEST_F(FrmDevolucionesTest, EachLineMarkedComesBackAtItsOwnPrice) {
-    EstableceSalidaImpresor([](const QString&, int) { return print::Resultado{true, {}}; });
+    QStringList impreso;
+    EstableceSalidaImpresor([&impreso](const QString& texto, int) {
+        impreso << texto;
+        return print::Resultado{true, {}};
+    });
     vende(30, "T", {{0, 1, 100}, {0, 4, 10}});
+    ASSERT_TRUE(bd().exec("UPDATE DetalleVenta SET ClaveProducto = (SELECT ClaveProducto FROM Producto WHERE Nombre = "
+                          "'VARIOS'), Observacion = CASE WHEN PrecioUnit = 100 THEN 'TELEVISOR 32' ELSE 'CABLE HDMI' END "
+                          "WHERE Numero = 30"));
     caja::frmDevoluciones f(nullptr, nullptr, &prompts);
     f.show();
     QTest::keyClicks(caja(f.capNumero), QStringLiteral("30"));
     clic(f.cmdConsultar);
     ASSERT_EQ(f.gridDetVentas->model()->rowCount(), 2);
+    auto descripcion = [](QTableView* grid, int fila) { return grid->model()->index(fila, 1).data().toString(); };
+    EXPECT_EQ(descripcion(f.gridDetVentas, 0), "TELEVISOR 32");
+    EXPECT_EQ(descripcion(f.gridDetVentas, 1), "CABLE HDMI");
     prompts.pushInput("1");
     clic(f.Command1);  // on the 100.00 line
     EXPECT_EQ(prompts.asked().back().text, "Teclea la cantidad a devolver, maximo: 1.00");
@@ -170,6 +181,15 @@ TEST_F(FrmDevolucionesTest, EachLineMarkedComesBackAtItsOwnPrice) {
     EXPECT_EQ(cuenta("SELECT count(*) FROM DEInventario WHERE (OrdenCap = 1 AND Cantidad = 1) OR (OrdenCap = 2 AND "
                      "Cantidad = 2)"),
               2);
+    ASSERT_EQ(impreso.size(), 1);
+    EXPECT_TRUE(impreso[0].contains("TELEVISOR 32") && impreso[0].contains("CABLE HDMI")) << impreso[0].toStdString();
+    // Looked up again, the earlier returns name their lines the same way.
+    caja(f.capNumero)->selectAll();
+    QTest::keyClicks(caja(f.capNumero), QStringLiteral("30"));
+    clic(f.cmdConsultar);
+    ASSERT_EQ(f.GridProductosDevueltos->model()->rowCount(), 2);
+    EXPECT_EQ(descripcion(f.GridProductosDevueltos, 0), "TELEVISOR 32");
+    EXPECT_EQ(descripcion(f.GridProductosDevueltos, 1), "CABLE HDMI");
     EstableceSalidaImpresor(nullptr);
 }
 

@@ -126,6 +126,10 @@ TEST_F(ImpresosTest, EveryPrintoutShowsWhatWasPaidAndItsLinesAddUp) {
     }
     // A tax-exempt line on a ticket and on the invoice.
     ASSERT_TRUE(bd().exec("UPDATE DetalleVenta SET Iva = 0 WHERE PrecioUnit IN (13.33, 25) AND Numero IN (3, 4)"));
+    // Ticket 2's first line is generic goods, named by what was typed for it.
+    ASSERT_TRUE(bd().exec("UPDATE DetalleVenta SET ClaveProducto = (SELECT ClaveProducto FROM Producto WHERE Nombre = "
+                          "'VARIOS'), Observacion = 'TELEVISOR 32' WHERE IdLinea = (SELECT min(IdLinea) FROM DetalleVenta "
+                          "WHERE Numero = 2 AND TipoDocto = 'T')"));
 
     // A return of one of ticket 5's units at 25.00: the drawer hands back its share of what was paid.
     caja::Devolucion dev;
@@ -204,6 +208,12 @@ TEST_F(ImpresosTest, EveryPrintoutShowsWhatWasPaidAndItsLinesAddUp) {
             EXPECT_EQ(lineas - i.descuento + i.iva, i.total);
         }
     }
+
+    // The cut's printout names the generic line as the ticket does.
+    LimpiaTextoTicket();
+    ASSERT_TRUE(caja::ReporteVentasCorte(bd(), 0, true, hora));
+    EXPECT_TRUE(TextoTicket().contains("TELEVISOR 32")) << TextoTicket().toStdString();
+    EXPECT_TRUE(ticketImpreso(2).contains("TELEVISOR 32"));
 
     // The products sold add up to the money taken (the day invoice re-lists its tickets' goods).
     const qint64 tomado = std::accumulate(delDia.begin(), delDia.end(), qint64(0),

@@ -302,11 +302,15 @@ std::vector<LineaModelo> Tienda::Captura(db::Database& b, venta::LineasVenta& pa
                                          const venta::ParametrosLinea& par) {
     const int lineas = p.a % 3 + 1;
     std::vector<LineaModelo> vendidas;
+    // Generic lines are scanned with a repeated product adding to its line (IncrementoAP = 1):
+    // each is still goods of its own.
+    venta::ParametrosLinea incremento = par;
+    incremento.incrementoAP = true;
     for (int i = 0; i < lineas; ++i) {
         const Producto& prod = productos[size_t((p.b >> (3 * i)) % productos.size())];
         auto encontrado = venta::BuscaPorCodigo(b, prod.codigo);
         RC_ASSERT(encontrado.has_value());
-        const int n = pantalla.agrega(*encontrado, par);
+        const int n = pantalla.agrega(*encontrado, prod.generico ? incremento : par);
         RC_ASSERT(n >= 0);
         const double cantidad = Cantidades[(p.c >> (3 * i)) % 6];
         RC_ASSERT(pantalla.escribe(n, QStringLiteral("Cantidad"), cantidad));

@@ -153,6 +153,14 @@ TEST_F(DocumentPrint, QuotationCarriesItsOwnNumberAndDiscount) {
     ASSERT_TRUE(ImprimeCotizacion(16, "abc", aPdf(pdf("co16.pdf")), prompts));
     EXPECT_EQ(printing::FormulasReporte().text(7), "Descuento=0");
     EXPECT_TRUE(QFile::exists(pdf("co16.pdf")));
+
+    // One made for a stored customer is addressed to that customer.
+    guardaCliente("MOHJ7001019Q8", QString::fromUtf8("JOSÉ O'HIGGINS MUÑOZ"));
+    guardaDocumento(17, "C", "MOHJ7001019Q8", "2026-12-12", 0, kLineas);
+    ASSERT_TRUE(ImprimeCotizacion(17, "0", aPdf(pdf("co17.pdf")), prompts));
+    const QString c = reporttest::pdfText(pdf("co17.pdf"));
+    EXPECT_TRUE(c.contains(QString::fromUtf8("JOSÉ O'HIGGINS MUÑOZ")) && c.contains("MOHJ7001019Q8")) << c.toStdString();
+    EXPECT_FALSE(c.contains("VENTA GLOBAL"));
 }
 
 // A reprint after the branch's rate changed prints the tax the invoice was charged at.

@@ -501,6 +501,32 @@ TEST_F(FrmVentaTest, GenericProductPromptsAndDetails)
     EXPECT_EQ(p->text(QStringLiteral("Descripcion")), "TALADRO PERCUTOR");
 }
 
+// With a repeated product adding to its line, each generic line stays goods of its own, at its
+// price, named in the grid by what was typed for it; a repeated product still adds to its line.
+TEST_F(FrmVentaTest, GenericLinesNeverMergeAndShowWhatWasTyped)
+{
+    Agrega({90, "VARIOS", "VARIOS", "ARTICULOS VARIOS", 0.0});
+    G().GenAgregar = 1;
+    G().MDescripcion = 1;  // the branch's setting shows the description with generic lines
+    G().IncrementoAP = 1;
+    frmVenta& f = Abre();
+    for (const char* respuesta : {"CABLE HDMI", "5000", "HDMI-2M", "TELEVISOR 32", "50", ""})
+        prompts.pushInput(QString::fromUtf8(respuesta));
+    for (const char* codigo : {"VARIOS", "VARIOS", "750100", "750100"}) {
+        Teclea(QString::fromLatin1(codigo));
+        Enter();
+    }
+    ASSERT_EQ(f.lineas().count(), 3) << prompts.messages().join(u'|').toStdString();
+    const QAbstractItemModel* m = f.DBGrid1->model();
+    const char* descripciones[] = {"CABLE HDMI", "TELEVISOR 32", "REFRESCO COLA"};
+    const char* cantidades[] = {"1", "1", "2"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m->data(m->index(i, ModeloLineas::Descripcion)).toString(), QString::fromUtf8(descripciones[i]));
+        EXPECT_EQ(m->data(m->index(i, ModeloLineas::Cantidad)).toString(), QString::fromUtf8(cantidades[i]));
+    }
+    EXPECT_EQ(f.txtTotal->text(), "$ 5,250.00");
+}
+
 TEST_F(FrmVentaTest, PaymentFormsListedInCodeOrderWithTheirCodes)
 {
     base.db().exec(QStringLiteral("DELETE FROM Formasdepago"));

@@ -211,9 +211,9 @@ TEST(NumerosTecleados, EveryTypedNumberFieldReadsOneWay)
 }
 
 // The bound where cents are exact holds for a line's amount and the document's total, whichever
-// field takes them there: the largest quantity, price and discount that fit are taken and shown
-// as numbers a person reads, the first that does not is refused with its message, and the stored
-// line and the total stay as they were.
+// route takes them there (a typed quantity, price or discount, a scan, the +1 of a repeated scan):
+// the largest that fit are taken and shown as numbers a person reads, the first that does not is
+// refused with its message, and the stored lines and the total stay as they were.
 TEST(NumerosTecleados, LineAndDocumentTotalsStayWithinTheBound)
 {
     Entorno& e = Entorno::Comun();
@@ -232,12 +232,17 @@ TEST(NumerosTecleados, LineAndDocumentTotalsStayWithinTheBound)
     ASSERT_EQ(forma.lineas().count(), 2) << prompts.messages().join('|').toStdString();
     // The keys act on the current line, the last one scanned.
     const qint64 id = forma.lineas().lineas().back().idLinea;
+    const qint64 primera = forma.lineas().lineas().front().idLinea;
     auto pon = [&](double cantidad, double precio, double descuento) {
+        while (forma.lineas().count() > 2)
+            ASSERT_TRUE(forma.lineas().borra(forma.lineas().count() - 1));
+        ASSERT_TRUE(forma.lineas().escribe(0, QStringLiteral("Cantidad"), 1.0));
         ASSERT_TRUE(forma.lineas().escribe(1, QStringLiteral("Cantidad"), cantidad));
         ASSERT_TRUE(forma.lineas().escribe(1, QStringLiteral("PrecioUnit"), precio));
         ASSERT_TRUE(forma.lineas().escribe(1, QStringLiteral("Descuento"), descuento));
         forma.cajaCodigo->setFocus();
     };
+    // Enter: one more folder scanned, merged into line 1 when `incremento` (IncrementoAP).
     struct Fila {
         Qt::Key tecla;
         double cantidad, precio, descuento;  // line 2 before the key; line 1 is one folder, 3.00
@@ -245,7 +250,9 @@ TEST(NumerosTecleados, LineAndDocumentTotalsStayWithinTheBound)
         QString mensaje;    // "" when taken
         const char* celda;  // the quantity cell after the answer
         const char* total;  // the total box after the answer
-        double guardado;    // the stored value of the field the key changes
+        double guardado;    // the stored value of the field the key changes (a scan: line 1's quantity)
+        bool incremento = false;
+        int lineas = 2;
     };
     const QString pasa = MensajeImporteMaximo();
     const Fila filas[] = {
@@ -261,23 +268,42 @@ TEST(NumerosTecleados, LineAndDocumentTotalsStayWithinTheBound)
         // F8 only lowers an amount: at the largest line the whole range is taken.
         {Qt::Key_F8, 1, 9999999999996.99, 0, "100", "", "1", "$ 3.00", 100},
         {Qt::Key_F8, 1, 9999999999996.99, 50, "0", "", "1", "$ 9,999,999,999,999.99", 0},
+        // A scan on top: a new line that just fits, and one on a document at the bound.
+        {Qt::Key_Return, 1, 9999999999993.99, 0, "", "", "1", "$ 9,999,999,999,999.99", 1, false, 3},
+        {Qt::Key_Return, 1, 9999999999996.99, 0, "", pasa, "1", "$ 9,999,999,999,999.99", 1, false, 2},
+        // The +1 of a repeated scan: up to the bound, and a cent past it.
+        {Qt::Key_Return, 1, 9999999999993.99, 0, "", "", "1", "$ 9,999,999,999,999.99", 2, true, 2},
+        {Qt::Key_Return, 1, 9999999999994, 0, "", pasa, "1", "$ 9,999,999,999,997.00", 1, true, 2},
     };
     for (const Fila& f : filas) {
         SCOPED_TRACE(f.respuesta);
+        SCOPED_TRACE(f.precio);
         pon(f.cantidad, f.precio, f.descuento);
+        g.IncrementoAP = f.incremento ? 1 : 0;
         prompts.clear();
-        prompts.pushInput(QString::fromUtf8(f.respuesta));
-        QTest::keyClick(forma.cajaCodigo, f.tecla);
+        if (f.tecla == Qt::Key_Return) {
+            forma.cajaCodigo->selectAll();  // a refused code stays in the field: typed over
+            vendetest::Escanea(forma, kFolder);
+        } else {
+            prompts.pushInput(QString::fromUtf8(f.respuesta));
+            QTest::keyClick(forma.cajaCodigo, f.tecla);
+        }
+        EXPECT_EQ(forma.lineas().count(), f.lineas);
         EXPECT_EQ(prompts.messages().isEmpty() ? QString() : prompts.messages().back(), f.mensaje);
         const QAbstractItemModel* m = forma.DBGrid1->model();
         EXPECT_EQ(m->data(m->index(1, ModeloLineas::Cantidad)).toString(), QString::fromUtf8(f.celda));
         EXPECT_EQ(forma.txtTotal->text(), QString::fromUtf8(f.total));
-        const char* columna = f.tecla == Qt::Key_F7 ? "Cantidad" : f.tecla == Qt::Key_F10 ? "PrecioUnit" : "Descuento";
+        const bool escaneo = f.tecla == Qt::Key_Return;
+        const char* columna = f.tecla == Qt::Key_F10 ? "PrecioUnit" : f.tecla == Qt::Key_F8 ? "Descuento" : "Cantidad";
         EXPECT_EQ(e.Valor(QStringLiteral("SELECT %1 FROM DetalleVenta WHERE IdLinea = ?").arg(QString::fromLatin1(columna)),
-                          {id})
+                          {escaneo ? primera : id})
                       .toDouble(),
                   f.guardado);
+        // Every digit of the total is in sight.
+        EXPECT_GE(forma.txtTotal->contentsRect().width(),
+                  forma.txtTotal->fontMetrics().horizontalAdvance(forma.txtTotal->text()));
     }
+    g.IncrementoAP = 0;
     // The payment amount: the largest the reader keeps is taken, the first past it refused.
     ModeloPago pago(prompts, [](qint64) { return std::optional<double>(0.0); });
     pago.inicia(ListaFormasPago(G().NombresFormaPago), 9999999999999.99);
