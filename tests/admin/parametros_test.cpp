@@ -210,10 +210,14 @@ TEST_F(ParametrosTest, ConsoleRefusesWhatItMustAndRunsOneStatementOnEitherFile)
     // Producto is linked in the branch file: the statement reaches the central table.
     EXPECT_TRUE(EjecutaConsola(BaseConsola::Sucursal, rs, rc, "update producto set iva=4").ok);
     EXPECT_EQ(central->scalar("SELECT COUNT(*) FROM Producto WHERE IVA <> 4")->toInt(), 0);
-    EXPECT_TRUE(EjecutaConsola(BaseConsola::Central, rc, rc,
-                               "CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = Nombre "
-                               "WHERE 0; END")
-                    .ok);
+    // The program's tables take no trigger of a person's, however harmless it looks.
+    EXPECT_EQ(EjecutaConsola(BaseConsola::Central, rc, rc,
+                             "CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = Nombre "
+                             "WHERE 0; END")
+                  .mensaje,
+              "No se pudo ejecutar el comando: CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = "
+              "Nombre WHERE 0; END no se permite el disparador t sobre la tabla Cliente del programa: cambiaría lo que "
+              "el programa graba");
 }
 
 TEST_F(ParametrosTest, ConsoleFormRunsWhatAPersonMayAndRefusesInSpanishWhatWouldReachTheLayersTables)

@@ -127,17 +127,23 @@ TEST_F(SincronizarTest, ATypeMismatchRebuildsTheTableKeepingRowsAndItsOwnColumns
         }
 }
 
-TEST_F(SincronizarTest, ARequiredFieldWithoutDefaultAndAQueryThatDoesNotCompileAreLoggedNotMade)
+TEST_F(SincronizarTest, ARequiredFieldOnAProgramTableRefusesTheOriginAndAQueryThatDoesNotCompileIsLoggedNotMade)
 {
-    // The origin's Vendedores has a required field with nothing to fill the rows already there.
+    EnOrigen({"INSERT INTO _queries (Name, Kind, Sql) VALUES ('cRota', 'select', 'SELECT NoExiste FROM Vendedores')"});
+    auto r = MigraYProcesa(central, origen, true, {}, prompts);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo crear la consulta cRota-"))) << r.log.toStdString();
+    // The origin's Vendedores has a required field the program's does not: a rule on a program
+    // table is not a person's to add, so the origin is not used at all.
     EnOrigen({"PRAGMA legacy_alter_table=ON",
               "CREATE TABLE V2 (IdVendedor INTEGER PRIMARY KEY, NombreVendedor TEXT(50) NOT NULL DEFAULT '', "
               "Obligatorio TEXT NOT NULL)",
-              "DROP TABLE Vendedores", "ALTER TABLE V2 RENAME TO Vendedores",
-              "INSERT INTO _queries (Name, Kind, Sql) VALUES ('cRota', 'select', 'SELECT NoExiste FROM Vendedores')"});
-    auto r = MigraYProcesa(central, origen, true, {}, prompts);
-    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo agregar registro Obligatorio en Vendedores-"))) << r.log.toStdString();
-    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo crear la consulta cRota-")));
+              "DROP TABLE Vendedores", "ALTER TABLE V2 RENAME TO Vendedores"});
+    prompts.clear();
+    r = MigraYProcesa(central, origen, true, {}, prompts);
+    EXPECT_FALSE(r.abierto);
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(
+        QStringLiteral("no se puede usar: el campo Obligatorio de la tabla Vendedores del programa con una regla (NOT NULL)")))
+        << prompts.messages().join(u'|').toStdString();
     auto c = Central();
     EXPECT_FALSE(c->hasQuery(QStringLiteral("cRota")));
     bool hay = false;
