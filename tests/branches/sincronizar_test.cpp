@@ -20,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace sucursales;
@@ -331,11 +333,58 @@ TEST_F(SincronizarTest, AScriptTypedInTheFormRunsWhatItMayAndRefusesInSpanishWha
         EXPECT_TRUE(hechas[i].contains(QString::fromUtf8(l.por))) << hechas[i].toStdString();
         EXPECT_FALSE(ataques::HablaIngles(hechas[i].mid(33 + sql.size()))) << hechas[i].toStdString();
     }
+    // One message for the refused lines, each with its reason.
+    QStringList avisos;
+    for (const QString& m : prompts.messages())
+        if (m.startsWith(QStringLiteral("No se ejecutaron")) || m.startsWith(QStringLiteral("No se pudo ejecutar"))) avisos << m;
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'|').toStdString();
+    for (const QString& h : hechas)
+        if (!h.startsWith(QStringLiteral("Consulta ejecutada: "))) EXPECT_TRUE(avisos[0].contains(h)) << h.toStdString();
     db::Database::closeAll(central);
     auto c = Abre(central);  // with the program's password still
     ASSERT_TRUE(c);
     EXPECT_EQ(testutil::CapaCruda(central), antes);
     EXPECT_EQ(Valor(*c, QString::fromLatin1(ataques::kObjetos)).toString(), QString::fromLatin1(ataques::kObjetosEsperados));
+}
+
+// Cerrar or the close box while a runaway line runs: the line stops as Esc stops it, nothing of it
+// and of the lines after it is done, and the window goes once the statement has ended.
+TEST_F(SincronizarTest, ClosingTheFormWhileALineRunsStopsTheLineFirst)
+{
+    for (const bool cajaDeCierre : {false, true}) {
+        QPointer<frmSincronizar> f = new frmSincronizar(nullptr, &prompts, &chooser);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->show();
+        chooser.push(origen);
+        QTest::mouseClick(f->cmdExplorar, Qt::LeftButton);
+        f->txtConsultas->setPlainText(QStringLiteral("create table robo (x)\ninsert into robo with recursive c(x) as "
+                                                         "(select 1 union all select x + 1 from c) select x from c\n"
+                                                         "create table despues (x)"));
+        prompts.clear();
+        // The close comes from the window served inside the statement, as a person's click would.
+        QTimer vigia;
+        vigia.callOnTimeout([&] {
+            if (!f || !shell::UltimoEstado(2).startsWith(QStringLiteral("Ejecutando"))) return;
+            vigia.stop();
+            if (cajaDeCierre)
+                f->close();
+            else
+                QTest::mouseClick(f->cmdCerrar, Qt::LeftButton);
+        });
+        vigia.start(0);
+        QTest::mouseClick(f->cmdSincronizar, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull()) << cajaDeCierre;
+        EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("se detuvo porque usted la canceló")))
+            << prompts.messages().join(u'|').toStdString();
+        auto c = Central();
+        EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM robo")).toInt(), 0);
+        EXPECT_FALSE(c->tableExists(QStringLiteral("despues")));
+        ASSERT_TRUE(c->exec(QStringLiteral("DROP TABLE robo")));
+        c.reset();
+        db::Database::closeAll(central);
+        EXPECT_EQ(shell::UltimoEstado(2), QString());
+    }
 }
 
 TEST_F(SincronizarTest, FormTellsItsBoxesApartShowsTheResultAndClearsTheStatusBar)
