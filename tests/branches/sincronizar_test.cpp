@@ -387,6 +387,25 @@ TEST_F(SincronizarTest, ClosingTheFormWhileALineRunsStopsTheLineFirst)
     }
 }
 
+// Inside the script's own transaction each line is checked as it runs and a failed one is undone
+// alone; the commit says what it kept.
+TEST_F(SincronizarTest, AScriptsCommitAfterFailedLinesSaysWhatItKept)
+{
+    const ResultadoSinc r = MigraYProcesa(central, origen, false,
+                                          QStringLiteral("begin\ncreate table uno (x)\ncreate trigger t after insert on "
+                                                         "Monedas begin select 1; end\ninsert into uno values (1)\n"
+                                                         "drop table Vendedores\ncommit"),
+                                          prompts);
+    EXPECT_TRUE(r.consultas.contains(QStringLiteral("Consulta ejecutada: commit\r\nSe guardó la transacción del guion sin las "
+                                                    "2 líneas que fallaron en ella: cada una se deshizo sola y lo demás "
+                                                    "quedó.")))
+        << r.consultas.toStdString();
+    auto c = Central();
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM uno")).toInt(), 1);
+    EXPECT_TRUE(c->tableExists(QStringLiteral("Vendedores")));
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
+}
+
 TEST_F(SincronizarTest, FormTellsItsBoxesApartShowsTheResultAndClearsTheStatusBar)
 {
     frmSincronizar f(nullptr, &prompts, &chooser);
