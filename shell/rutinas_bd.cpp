@@ -246,7 +246,11 @@ bool BajoGuarda(db::Database& bd, const QString& sql, db::UserSql clase, const d
 bool EnTransaccionPropia(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
                          db::UserSqlSession* sesion, db::Error& e) {
     db::WriteTransaction propia(bd);
-    if (!propia.begin({}, &e) || !BajoGuarda(bd, sql, clase, espera, sesion, true, e)) return false;
+    if (!propia.begin({}, &e)) {
+        EnPalabras(e, false);
+        return false;
+    }
+    if (!BajoGuarda(bd, sql, clase, espera, sesion, true, e)) return false;
     if (propia.commit(&e)) return true;
     EnPalabras(e, false);
     return false;
