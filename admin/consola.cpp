@@ -62,7 +62,7 @@ QStringList palabras(const QString& sql)
 
 // SQLite's own reading of the text: more than one statement, or one that returns rows.
 enum class Forma { Una, Varias, ConFilas, NoCompila };
-Forma formaDe(db::Database& bd, const QString& sql)
+Forma formaDe(db::Database& bd, const QString& sql, bool alter)
 {
     const QVariant h = bd.connection().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
@@ -82,7 +82,9 @@ Forma formaDe(db::Database& bd, const QString& sql)
         }
         if (st) {
             ++sentencias;
-            filas = filas || sqlite3_column_count(st) > 0;
+            // An ALTER that adds a column with a rule checks the rows with a query of its own,
+            // whose columns the engine lends the statement: it returns none.
+            filas = filas || (sqlite3_column_count(st) > 0 && !alter);
             sqlite3_finalize(st);
         }
         if (!siguiente || siguiente <= resto)
@@ -101,7 +103,7 @@ ResultadoConsola rechazo(const QString& m) { return {false, m}; }
 bool EsClaveConsola(const QString& tecleado) { return tecleado == QLatin1String("brinque"); }
 
 ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QString& rutaCentral,
-                                const QString& sql, const db::LockWait& espera)
+                                const QString& sql, const db::LockWait& espera, db::UserSqlSession* sesion)
 {
     if (base == BaseConsola::Ninguna)
         return rechazo(QStringLiteral("Elija la base de datos (BD1 o BD2) en la que se ejecuta la instrucción."));
@@ -124,7 +126,7 @@ ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QSt
     auto bd = db::Database::open(ruta, op, &e);
     if (!bd)
         return rechazo(QStringLiteral("No se pudo abrir la base de datos ") + ruta + QStringLiteral(": ") + e.message);
-    switch (formaDe(*bd, sql)) {
+    switch (formaDe(*bd, sql, p.first() == QLatin1String("alter"))) {
     case Forma::Varias:
         return rechazo(QStringLiteral("Teclee una sola instrucción: la consola no ejecuta varias a la vez."));
     case Forma::ConFilas:
@@ -140,7 +142,7 @@ ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QSt
     // Inside the transaction the runner only returns its error; it is told after the rollback.
     // SQLite itself keeps the statement off the layer's own tables (password, links, saved
     // queries), however it names them.
-    if (!shell::ProcesaSQLPersona(*bd, sql, db::UserSql::Console, &e, espera)) {
+    if (!shell::ProcesaSQLPersona(*bd, sql, db::UserSql::Console, &e, espera, sesion)) {
         t.rollback();
         return rechazo(e.message);  // already in the runner's words, the statement named
     }

@@ -50,7 +50,7 @@ QString RevisaEsquema(db::Database& bd, db::ProgramFile tipo) {
         for (const db::Link& l : bd.links()) esta = esta || l.name.compare(t.name, Qt::CaseInsensitive) == 0;
         if (!esta) return QStringLiteral("le falta la tabla %1").arg(t.name);
     }
-    const QString mal = db::UserSqlGuard::faultsOf(bd);
+    const QString mal = db::UserSqlGuard::faultsOf(bd, tipo);
     return mal.isEmpty() ? QString() : QStringLiteral("no se puede usar: ") + mal;
 }
 

@@ -4,6 +4,7 @@
 #include "branches/catalogo.h"
 #include "branches/mantenimiento.h"
 #include "platform/db/database.h"
+#include "platform/db/script.h"
 #include "platform/ui/prompts.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
@@ -167,7 +168,9 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
     }
     // What the origin brings (definitions, saved queries) is a person's input: it must compile
     // under the guard before anything of it reaches the destination.
-    if (const QString mal = db::UserSqlGuard::faultsOf(*a.origen); !mal.isEmpty())
+    if (const QString mal = db::UserSqlGuard::faultsOf(
+            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central);
+        !mal.isEmpty())
         return falla(QStringLiteral("El archivo de origen %1 no se puede usar: %2.").arg(QDir::toNativeSeparators(origen), mal));
     return true;
 }
@@ -277,15 +280,33 @@ private:
         }
     }
 
+    // The origin brings only the queries the destination lacks and the program does not know: a
+    // query the destination holds stays as it is, and a program's own query is never taken from a
+    // file (a missing one is made again from the program's own text). The log says which it kept
+    // and why.
     void ProcesaConsultasGuardadas() {
         for (const db::SavedQuery& q : o_.savedQueries()) {
             const auto aqui = d_.savedQuery(q.name);
             if (aqui && aqui->kind == q.kind && aqui->sql.trimmed() == q.sql.trimmed()) continue;
+            const auto propia = db::ownQuery(q.name);
+            if (aqui) {
+                linea(QStringLiteral("Consulta %1 distinta en el origen: se conservó la del destino (%2)")
+                          .arg(q.name, propia ? QStringLiteral("es una consulta del programa")
+                                              : QStringLiteral("solo se agregan las consultas que faltan")));
+                continue;
+            }
             linea(QStringLiteral("Falta consulta ") + q.name);
             if (!repara_) continue;
+            db::Error e;
+            if (propia) {
+                if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
+                    linea(QStringLiteral("Consulta %1 creada con el texto del programa, no con el del origen").arg(q.name));
+                else
+                    linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + e.message);
+                continue;
+            }
             // The origin's text is a person's input: its view is compiled under the same guard as a
             // script line, and an action is guarded when it runs.
-            db::Error e;
             db::UserSqlGuard guarda(d_, db::UserSql::Script);
             if (!d_.createQuery(q.name, q.kind, q.sql, &e))
                 linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + e.message);
@@ -326,25 +347,44 @@ ResultadoSinc MigraYProcesa(const QString& destino, const QString& origen, bool 
     Comparador c(*a.destino, *a.origen, repara, p);
     c.ComparaBases();
     r.log = c.log;
-    // What the script must leave: the program's tables and columns the destination (and the
-    // central file it reaches) holds now.
-    const QStringList requerido = db::UserSqlGuard::programSchema(*a.destino);
-    // Every line of the script, the last one too, on its own: a failing one is told and the next runs.
-    // A line may do anything to the data, but never reach the layer's own tables, without which
-    // the program could not open the file again.
-    for (const QString& linea : QString(script).replace(CRLF, QStringLiteral("\n")).split(u'\n')) {
-        if (linea.trimmed().isEmpty()) continue;
+    // Every line of the script, the last one too, on its own: a failing one is undone alone and
+    // the next runs. Growth is counted over the whole script.
+    db::UserSqlSession sesion;
+    QStringList fallidas;      // every failed line with its reason, for one message at the end
+    int fallidasAbierta = 0;   // failed lines since the script's own BEGIN
+    for (const QString& crudo : QString(script).replace(CRLF, QStringLiteral("\n")).split(u'\n')) {
+        const QString linea = crudo.trimmed();
+        if (linea.isEmpty()) continue;
+        const bool abierta = !a.destino->autocommit();
         db::Error e;
-        if (shell::ProcesaSQLPersona(*a.destino, linea.trimmed(), db::UserSql::Script, &e, espera, &requerido))
-            r.consultas += QStringLiteral("Consulta ejecutada: ") + linea.trimmed() + CRLF;
-        else
+        if (shell::ProcesaSQLPersona(*a.destino, linea, db::UserSql::Script, &e, espera, &sesion)) {
+            r.consultas += QStringLiteral("Consulta ejecutada: ") + linea + CRLF;
+            if (abierta && a.destino->autocommit() && fallidasAbierta > 0 &&
+                !linea.startsWith(QStringLiteral("rollback"), Qt::CaseInsensitive))
+                r.consultas += QStringLiteral("Se guardó la transacción del guion sin las %1 líneas que fallaron en ella: "
+                                              "cada una se deshizo sola y lo demás quedó.")
+                                   .arg(fallidasAbierta) +
+                               CRLF;
+        } else {
             r.consultas += e.message + CRLF;
+            fallidas << e.message;
+            if (abierta) ++fallidasAbierta;
+            if (e.kind == db::ErrorKind::Cancelled) {
+                r.consultas += QStringLiteral("Se canceló el guion: las líneas siguientes no se ejecutaron.") + CRLF;
+                break;
+            }
+        }
+        if (a.destino->autocommit()) fallidasAbierta = 0;
     }
     if (!a.destino->autocommit()) {
         a.destino->exec(QStringLiteral("ROLLBACK"));
         r.consultas += QStringLiteral("El guion abrió una transacción y no la terminó: se deshizo.") + CRLF;
     }
     shell::PonEstado(2, QString());
+    if (!fallidas.isEmpty())
+        p.message(QStringLiteral("No se ejecutaron %1 de las líneas del guion:\n").arg(fallidas.size()) +
+                      fallidas.join(u'\n'),
+                  ui::Icon::Warning);
     p.message(QStringLiteral("Proceso terminado."), ui::Icon::None);
     return r;
 }

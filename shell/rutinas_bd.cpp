@@ -197,61 +197,101 @@ QString TextoMotor(const QString& motor, int codigo) {
 }
 
 namespace {
-// The kind of a script line, by its first word: SQLite's grammar makes it so. Used only to know
-// where a person's transaction ends; the guard decides what the line may do.
-QString primeraPalabra(const QString& sql) {
+
+// A line of a script that opens, ends or marks a transaction of the person's own, or VACUUM (which
+// runs outside any), by its first word: SQLite's grammar makes it so. It runs as it stands; the
+// guard decides what it may do, and each line inside the transaction was checked as it ran.
+bool EsControl(const QString& sql) {
     static const QRegularExpression re(QStringLiteral(R"(^(?:\s+|--[^\n]*\n?|/\*.*?\*/)*([A-Za-z]+))"),
                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QStringList control = {QStringLiteral("begin"),     QStringLiteral("commit"),  QStringLiteral("end"),
+                                        QStringLiteral("rollback"),  QStringLiteral("savepoint"),
+                                        QStringLiteral("release"),   QStringLiteral("vacuum")};
     const QRegularExpressionMatch m = re.match(sql);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
+    return m.hasMatch() && control.contains(m.captured(1).toLower());
 }
+
+// The statement itself. A saved query's name alone runs that query: its text came with the file,
+// as a person's statement does (the program's own actions run the program's text).
+bool EjecutaTexto(db::Database& bd, const QString& sql, db::Error& e) {
+    const QString nombre = sql.trimmed();
+    if (!nombre.contains(u' ') && bd.hasQuery(nombre)) return bd.runAction(nombre, {}, &e);
+    return bd.exec(sql, {}, &e);
+}
+
+// The engine's failure in the program's words; the guard's refusals and stops, a busy file and a
+// cancelled wait already are.
+void EnPalabras(db::Error& e, bool refusedByGuard) {
+    const bool propio = refusedByGuard || e.kind == db::ErrorKind::Busy || e.kind == db::ErrorKind::Closed ||
+                        e.kind == db::ErrorKind::Cancelled || e.code == 0;
+    if (!propio) e.message = TextoMotor(e.message, e.code);
+}
+
+// One statement under the guard; with `revisa`, what it left is checked as it ends. False (and
+// `e` in the person's words) when refused, stopped, failed or when what it left would break the
+// program; the caller undoes it.
+bool BajoGuarda(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
+                db::UserSqlSession* sesion, bool revisa, db::Error& e) {
+    db::UserSqlGuard guarda(bd, clase, espera, sesion);
+    bool ok = EjecutaTexto(bd, sql, e);
+    if (ok && revisa) ok = guarda.check(&e);
+    if (!ok) {
+        guarda.explain(&e);
+        EnPalabras(e, !guarda.refused().isEmpty());
+    }
+    return ok;
+}
+
+// The line in a transaction of the program's own, so what it leaves is checked before it stays.
+bool EnTransaccionPropia(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
+                         db::UserSqlSession* sesion, db::Error& e) {
+    db::WriteTransaction propia(bd);
+    if (!propia.begin({}, &e)) {
+        EnPalabras(e, false);
+        return false;
+    }
+    if (!BajoGuarda(bd, sql, clase, espera, sesion, true, e)) return false;
+    if (propia.commit(&e)) return true;
+    EnPalabras(e, false);
+    return false;
+}
+
+// The line inside a transaction already open (the console's, or one the script began): a failed
+// line alone is undone, the rest of the transaction stays.
+bool EnPuntoDeRetorno(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
+                      db::UserSqlSession* sesion, db::Error& e) {
+    if (!bd.exec(QStringLiteral("SAVEPOINT persona"), QVariantList{}, &e)) {
+        EnPalabras(e, false);
+        return false;
+    }
+    const bool ok = BajoGuarda(bd, sql, clase, espera, sesion, true, e);
+    if (bd.autocommit()) {
+        // The engine gives up the whole transaction on some failures (a full disk, an interrupt).
+        if (!ok) e.message += QStringLiteral("; se deshizo toda la transacción abierta");
+        return ok;
+    }
+    if (!ok) bd.exec(QStringLiteral("ROLLBACK TO persona"));
+    bd.exec(QStringLiteral("RELEASE persona"));
+    return ok;
+}
+
 }  // namespace
 
 bool ProcesaSQLPersona(db::Database& bd, const QString& sql, db::UserSql clase, db::Error* error,
-                       const db::LockWait& espera, const QStringList* requerido) {
-    const QString nombre = sql.trimmed();
+                       const db::LockWait& espera, db::UserSqlSession* sesion) {
     PonEstado(2, QStringLiteral("Procesando ") + sql + QStringLiteral(".."));
     db::Error e;
     bool ok;
-    // A line of a script outside a transaction of the person's own runs in one of the program's,
-    // so what it leaves behind is checked before it stays; a transaction the person opened is
-    // checked as it commits.
-    const QString palabra = clase == db::UserSql::Script ? primeraPalabra(sql) : QString();
-    const bool control = palabra == u"begin" || palabra == u"commit" || palabra == u"end" || palabra == u"rollback" ||
-                         palabra == u"savepoint" || palabra == u"release" || palabra == u"vacuum";
-    const bool cierra = palabra == u"commit" || palabra == u"end" || palabra == u"release";
-    const bool suelta = clase == db::UserSql::Script && !bd.inTransaction() && bd.autocommit();
-    db::WriteTransaction propia(bd);
-    {
-        // A saved query's name alone runs that query under the same guard: its text came with the
-        // file, as a person's statement does (the program's own actions run the program's text).
-        db::UserSqlGuard guarda(bd, clase, espera);
-        if (requerido) guarda.require(*requerido);
-        if (suelta && !control) {
-            ok = propia.begin({}, &e);
-        } else if (cierra && !bd.autocommit()) {
-            ok = guarda.check(&e);
-            if (!ok) bd.exec(QStringLiteral("ROLLBACK"));
-        } else {
-            ok = true;
-        }
-        if (ok) {
-            ok = !nombre.contains(u' ') && bd.hasQuery(nombre) ? bd.runAction(nombre, {}, &e) : bd.exec(sql, {}, &e);
-            if (ok && !control) ok = (!suelta && clase == db::UserSql::Script) || guarda.check(&e);
-            // A statement the guard stopped is undone, inside a transaction of the person's too.
-            if (!ok && guarda.explain(&e) && clase == db::UserSql::Script && !propia.active() && !bd.autocommit()) bd.exec(QStringLiteral("ROLLBACK"));
-        }
-        if (ok && propia.active()) ok = propia.commit(&e);
-        if (!ok) propia.rollback();
-        // The guard's refusals are already the program's own words; the engine's are not.
-        const bool propio = !guarda.refused().isEmpty() || e.kind == db::ErrorKind::Busy ||
-                            e.kind == db::ErrorKind::Closed || e.kind == db::ErrorKind::Cancelled || e.code == 0;
-        if (!ok && !propio) e.message = TextoMotor(e.message, e.code);
-    }
-    if (!ok) return falla(bd, QStringLiteral("No se pudo ejecutar el comando: ") + sql + u' ' + e.message, e, error);
-    if (error) *error = {};
-    PonEstado(2, QStringLiteral("Ok "));
-    return true;
+    if (clase == db::UserSql::Script && EsControl(sql))
+        ok = BajoGuarda(bd, sql, clase, espera, sesion, false, e);
+    else if (bd.autocommit())
+        ok = EnTransaccionPropia(bd, sql, clase, espera, sesion, e);
+    else
+        ok = EnPuntoDeRetorno(bd, sql, clase, espera, sesion, e);
+    PonEstado(2, QString());
+    if (error) *error = ok ? db::Error{} : e;
+    if (!ok && error) error->message = QStringLiteral("No se pudo ejecutar el comando: ") + sql + u' ' + e.message;
+    return ok;
 }
 
 QStringList ColumnasDuplicadas(const db::Error& error) {

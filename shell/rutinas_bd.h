@@ -33,16 +33,17 @@ bool ProcesaSQL(const QString& ruta, const QString& sql, const QVariantList& par
 // ProcesaSQL for a statement a person typed (the maintenance console, a synchronisation script):
 // it runs under db::UserSqlGuard of that kind, so it does only what a person may (ordinary tables,
 // indexes, views and triggers, the listed functions and pragmas) and never reaches the layer's own
-// tables whatever it says; a trigger or view it makes that would is taken out again and reported
-// as its failure, and the engine's failures are told in Spanish (TextoMotor). The name of a saved
-// action query alone runs that query under the same guard (its text came with the file).
-// What it leaves behind is checked (UserSqlGuard::check) and undone when it would break the
-// program: the console's caller rolls its transaction back; a script line outside a transaction
-// of the person's runs in one of its own, and a person's transaction is checked as it commits.
-// `espera` lets Esc stop a long statement; `requerido` is the program schema the files held as
-// the script began (UserSqlGuard::programSchema), else the one as the statement begins.
+// tables nor adds to the program's objects whatever it says; the engine's failures are told in
+// Spanish (TextoMotor). The name of a saved action query alone runs that query under the same guard
+// (its text came with the file). What each statement leaves behind is checked
+// (UserSqlGuard::check) and undone alone when it would break the program: outside a transaction
+// in one of the program's own, inside one (the console's, or a script's BEGIN) back to the line's
+// start. A script's transaction control runs as it stands. `espera` lets Esc stop a long
+// statement; `sesion` counts the files' growth over the whole console session or script. Nothing
+// is shown: the failure, with the statement, comes back in `error` for the caller to tell; the
+// status bar is cleared as it ends.
 bool ProcesaSQLPersona(db::Database& bd, const QString& sql, db::UserSql clase, db::Error* error = nullptr,
-                       const db::LockWait& espera = {}, const QStringList* requerido = nullptr);
+                       const db::LockWait& espera = {}, db::UserSqlSession* sesion = nullptr);
 // The engine's own (English) text of a failure in the program's words; one the program does not
 // know becomes a plain Spanish sentence of its kind, never the English nor a bare code.
 QString TextoMotor(const QString& motor, int codigo);

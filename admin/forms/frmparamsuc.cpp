@@ -108,12 +108,7 @@ frmParamSuc::frmParamSuc(QWidget* parent, ui::Prompts* avisos) : QDialog(parent)
     }
     botones->insertStretch(0);
     raiz->addLayout(botones);
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        if (ejecutando_)
-            detener_ = true;
-        else
-            reject();
-    });
+    connect(Command1, &QPushButton::clicked, this, &frmParamSuc::reject);
     connect(Command2, &QPushButton::clicked, this, &frmParamSuc::Command2_Click);
     Carga();
 }
@@ -528,14 +523,36 @@ void frmParamSuc::cmdEjecutar_Click()
     });
     espera.cancelled = [this] { return esc_.cancelado() || detener_; };
     ejecutando_ = true;
-    detener_ = false;
-    const ResultadoConsola res = EjecutaConsola(base, ruta, shell::RutaBDCodigos(), txtSQL->toPlainText(), espera);
+    detener_ = cerrar_ = false;
+    const ResultadoConsola res = EjecutaConsola(base, ruta, shell::RutaBDCodigos(), txtSQL->toPlainText(), espera, &sesion_);
     ejecutando_ = false;
+    if (cerrar_) {
+        QDialog::reject();
+        return;
+    }
     if (!res.ok) {
         prompts().message(res.mensaje, ui::Icon::Critical);
         return;
     }
     prompts().message(QStringLiteral("Hecho."), ui::Icon::None);
+}
+
+void frmParamSuc::reject()
+{
+    if (ejecutando_) {
+        detener_ = cerrar_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmParamSuc::keyPressEvent(QKeyEvent* e)
+{
+    if (ejecutando_ && e->key() == Qt::Key_Escape) {
+        detener_ = true;
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void frmParamSuc::cmdCDireccion_Click()

@@ -29,6 +29,14 @@ namespace admin {
 class frmParamSuc : public QDialog {
     Q_OBJECT
 public:
+    // While the console's statement runs, closing (Cerrar, the close box, Esc, log-out) stops it
+    // first; the window closes once it has ended.
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;  // Esc stops a running statement, the window stays
+
+public:
     explicit frmParamSuc(QWidget* parent = nullptr, ui::Prompts* avisos = nullptr);
 
     // The values on screen, as the save would store them.
@@ -97,7 +105,9 @@ private:
     // (nothing is left of it) and Ejecutar waits for it.
     shell::EsperaConEsc esc_;
     bool ejecutando_ = false;
-    bool detener_ = false;
+    bool detener_ = false;  // the statement is asked to stop
+    bool cerrar_ = false;   // Cerrar, the close box or log-out asked meanwhile: the window closes after
+    db::UserSqlSession sesion_;  // the files' growth over the console's whole session
 };
 
 // The DSucursal item: the form, modal.

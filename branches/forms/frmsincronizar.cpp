@@ -11,6 +11,7 @@
 #include "shell/forms/midi.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -164,8 +165,16 @@ void frmSincronizar::cmdSincronizar_Click()
         r = CopiaCatalogos(txtDestino->text(), txtOrigen->text(), tablas, prompts());
     } else {
         Text2->clear();
+        db::LockWait espera = esc_.espera([](const QString& texto) { shell::PonEstado(2, texto); });
+        espera.cancelled = [this, esc = espera.cancelled] { return cerrar_ || esc(); };
+        corriendo_ = true;
         r = MigraYProcesa(txtDestino->text(), txtOrigen->text(), chkActualizar->isChecked(), txtConsultas->toPlainText(),
-                          prompts(), esc_.espera([](const QString& texto) { shell::PonEstado(2, texto); }));
+                          prompts(), espera);
+        corriendo_ = false;
+        if (cerrar_) {
+            close();  // deleted later, after this call has returned
+            return;
+        }
     }
     if (!r.abierto) return;
     QString texto = r.log;
@@ -173,6 +182,16 @@ void frmSincronizar::cmdSincronizar_Click()
     texto += r.consultas + QStringLiteral("Proceso terminado.\r\n");
     // The log keeps the CR LF line ends; the box shows plain lines.
     Text2->setPlainText(Text2->toPlainText() + texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void frmSincronizar::closeEvent(QCloseEvent* e)
+{
+    if (corriendo_) {
+        cerrar_ = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 frmSincronizar* AbreSincronizar(shell::MIDI* midi) { return AbreForma<frmSincronizar>(midi); }

@@ -44,6 +44,9 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    // While a script line runs (its window served inside the statement), Cerrar, the close box and
+    // log-out stop the statement; the window closes once it has ended, never under it.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QString BuscaRuta();
@@ -52,6 +55,8 @@ private:
     ui::Prompts* prompts_;
     ui::FileChooser* chooser_;
     shell::EsperaConEsc esc_;  // Esc stops a long script line as it stops a busy-file wait
+    bool corriendo_ = false;   // a script runs
+    bool cerrar_ = false;      // asked to close meanwhile: the script stops and the window closes after
 };
 
 frmSincronizar* AbreSincronizar(shell::MIDI* midi);

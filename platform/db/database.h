@@ -37,6 +37,7 @@
 #include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -207,6 +208,7 @@ struct OpenOptions {
 };
 
 class UserSqlGuard;
+enum class ProgramFile;  // script.h
 
 class Database {
 public:
@@ -453,12 +455,28 @@ enum class UserSql {
 // they pass on every connection. Every connection refuses those tables to anything but the layer's
 // own statements anyway (see the top of this file); the guard besides refuses, as they are made,
 // the triggers and views that would only fail later.
-// How far a person's statement may go before the engine stops it: engine steps (counted by a
-// progress handler set only while a guard lives) and growth of each file it reaches (a page
-// limit on each). No shop's maintenance statement comes near either.
+// How far a person's work may go before the engine stops it: engine steps of one statement
+// (counted by a progress handler set only while a guard lives; 10^8 steps end in about a second, a
+// few under load, well inside the other terminals' wait) and the growth of each file it reaches
+// over a whole console session, script or synchronisation (a page limit on each): the larger of
+// `growthBytes` and the file's own size as the session began. While a guard lives the engine's
+// limits on a value's length and a LIKE pattern keep any one function call short, so the step
+// count and Esc are read often enough to end any statement within a second. An update of every
+// product of a shop's catalogue (100,000 rows) takes about a tenth of the step bound.
 struct UserSqlBounds {
-    qint64 steps = 1'000'000'000;
-    qint64 growthBytes = qint64(512) << 20;
+    qint64 steps = 100'000'000;
+    qint64 growthBytes = qint64(64) << 20;
+};
+
+// One console session, script or synchronisation: each file's size as it began, so growth is
+// counted over all of its statements, on whichever handle they run.
+class UserSqlSession {
+public:
+    // The file's size in bytes as the session first saw it (`now` the first time).
+    qint64 start(const QString& path, qint64 now);
+
+private:
+    std::map<QString, qint64> start_;
 };
 
 class UserSqlGuard {
@@ -466,7 +484,7 @@ public:
     // `wait` lets the person stop a long statement as a busy-file wait is stopped: `cancelled` is
     // polled and the events served while it runs (its status shows "Ejecutando..."), so the
     // window repaints and Esc reaches it.
-    UserSqlGuard(Database& db, UserSql kind, const LockWait& wait = {});
+    UserSqlGuard(Database& db, UserSql kind, const LockWait& wait = {}, UserSqlSession* session = nullptr);
     ~UserSqlGuard();
     UserSqlGuard(const UserSqlGuard&) = delete;
     UserSqlGuard& operator=(const UserSqlGuard&) = delete;
@@ -476,14 +494,11 @@ public:
     // dropped again, a table renamed into a layer name gets its name back, and false comes back
     // with the reason.
     // Besides, checked from the outside on every file the handle reaches: every table and column
-    // of the program's own schema that was there as the guard began (or in require()) is still
-    // there, and every table's definition, trigger and view compiles under the guard. False, with
-    // what would break, tells the caller to roll the statement back.
+    // of the program's own schema that was there as the guard began is still there, nothing was
+    // added to the program's objects (programObjects) and every table's definition, trigger and
+    // view compiles under the guard. False, with what would break, tells the caller to undo it.
     bool check(Error* error = nullptr);
     QString refused() const;  // the last thing refused, "" when none
-    // The program's tables and columns check() must find (programSchema() taken earlier, e.g. as a
-    // script began), instead of those there as the guard began.
-    void require(const QStringList& schema) { required_ = schema; }
     // A failed statement in the person's words when the guard stopped it (steps, growth, Esc):
     // true and `error` rewritten; false when the guard did not stop it.
     bool explain(Error* error) const;
@@ -494,10 +509,18 @@ public:
     // "file\ttable\tcolumn" of every program table and column (db::programTables) the files the
     // handle reaches hold now; "file" is the schema name ("main", "central").
     static QStringList programSchema(Database& db);
+    // What a person may not add to the program's objects, one entry per object the files the
+    // handle reaches hold now: a trigger on a program table, an index on one that refuses or skips
+    // rows (unique, partial, on an expression), a rule on one of its columns (NOT NULL, CHECK,
+    // REFERENCES, computed) and a table or view bearing a program table's name. Key -> the object
+    // in the person's words.
+    using Objects = std::map<QString, QString>;
+    static Objects programObjects(Database& db);
     // Why a file brought in must not be used ("" when it may): a table's definition, a trigger or
     // a view in it that does not compile under the guard (a default calling a refused function, a
-    // trigger reading _dbpassword, a view over a table that is not there).
-    static QString faultsOf(Database& db);
+    // trigger reading _dbpassword, a view over a table that is not there), or an object of
+    // programObjects() the program's own schema for that kind of file does not make.
+    static QString faultsOf(Database& db, ProgramFile kind);
 
     // The lists themselves, as the guard applies them (names in lower case).
     static QStringList admittedFunctions();
@@ -505,6 +528,10 @@ public:
     // Whether the guard admits an action code of SQLite's authorizer on ordinary objects (a table
     // "t", an index "i", function "abs", pragma "table_info" and file "" as the engine would name them).
     static bool admitsAction(int action, UserSql kind);
+    // A table the program's own schema makes, in either kind of file (any letter case).
+    static bool programTable(const QString& name);
+    // The refusal of a trigger on a program table, where it is made and where it is found.
+    static QString triggerOnProgram(const QString& trigger, const QString& table);
 
 private:
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* schema,
@@ -514,6 +541,7 @@ private:
     // a statement that runs from one being prepared; `g` (may be null) keeps VACUUM's leave.
     static QString decision(int action, const char* a1, const char* a2, const char* schema, UserSql kind,
                             bool stepping, UserSqlGuard* g);
+    static QString statement(int action, const char* a1, const char* a2, UserSql kind, bool stepping, UserSqlGuard* g);
     void install(bool on);
     QStringList layerTables();  // "schema.name" of every layer table the handle reaches
     bool tryObject(const QString& schema, const QString& name, bool view, QString* why);
@@ -523,7 +551,9 @@ private:
     Database& db_;
     UserSql kind_;
     LockWait wait_;
+    UserSqlSession* session_;
     QStringList required_;
+    Objects objects_;  // programObjects() as the guard began
     qint64 steps_ = 0;
     enum class Stop { None, Steps, Growth, Cancelled } stop_ = Stop::None;
     qint64 lastServed_ = 0;

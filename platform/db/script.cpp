@@ -46,19 +46,24 @@ Script parseScript(const QString& text) {
     return s;
 }
 
-std::optional<SavedQuery> ownAction(const QString& name) {
-    static const std::vector<SavedQuery> actions = [] {
+std::optional<SavedQuery> ownQuery(const QString& name) {
+    static const std::vector<SavedQuery> queries = [] {
         std::vector<SavedQuery> out;
         for (const char* file : {":/quorvel/schema/sucursal.sql", ":/quorvel/schema/bdcodigos.sql"}) {
             QFile f(QString::fromLatin1(file));
             if (!f.open(QIODevice::ReadOnly)) continue;
-            for (const SavedQuery& q : parseScript(QString::fromUtf8(f.readAll())).queries)
-                if (q.kind == QLatin1String("action")) out.push_back(q);
+            for (const SavedQuery& q : parseScript(QString::fromUtf8(f.readAll())).queries) out.push_back(q);
         }
         return out;
     }();
-    for (const SavedQuery& q : actions)
+    for (const SavedQuery& q : queries)
         if (q.name.compare(name, Qt::CaseInsensitive) == 0) return q;
+    return std::nullopt;
+}
+
+std::optional<SavedQuery> ownAction(const QString& name) {
+    auto q = ownQuery(name);
+    if (q && q->kind == QLatin1String("action")) return q;
     return std::nullopt;
 }
 

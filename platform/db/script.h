@@ -21,6 +21,9 @@ struct Script {
 };
 Script parseScript(const QString& text);
 
+// The program's own saved query of that name (any letter case, either kind), as the built-in schema
+// scripts write it; nullopt when the program has none of that name.
+std::optional<SavedQuery> ownQuery(const QString& name);
 // The program's own action query of that name (any letter case), as the built-in schema scripts
 // write it; nullopt when the program has none of that name.
 std::optional<SavedQuery> ownAction(const QString& name);

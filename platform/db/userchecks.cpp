@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -45,10 +46,123 @@ QStringList schemasOf(sqlite3* h) {
     prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
         while (sqlite3_step(st) == SQLITE_ROW) out << column(st, 1);
     });
+    if (!out.contains(QLatin1String("temp"))) out << QStringLiteral("temp");
     return out;
 }
 
+// The CHECK rules of a definition: the word outside quotes and names.
+int checks(QString sql) {
+    static const QRegularExpression quoted(QStringLiteral(R"('[^']*'|"[^"]*"|`[^`]*`|\[[^\]]*\])"));
+    static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"), QRegularExpression::CaseInsensitiveOption);
+    return int(sql.remove(quoted).count(check));
+}
+
+// What programObjects() holds, read through `h` on the files `schemas` (the guard's own
+// statements: the caller lets them pass).
+UserSqlGuard::Objects objectsOf(sqlite3* h, const QStringList& schemas) {
+    UserSqlGuard::Objects out;
+    const QString reject = QStringLiteral(": rechazaría lo que el programa graba");
+    auto add = [&out](const QStringList& key, const QString& words) { out[key.join(u'\t').toLower()] = words; };
+    for (const QString& s : schemas) {
+        const QString q = quoteIdent(s);
+        QStringList tables;
+        prepare(h, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(q), [&](sqlite3_stmt* st) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString type = column(st, 0), name = column(st, 1), table = column(st, 2);
+                if (!UserSqlGuard::programTable(table)) continue;
+                if (type == QLatin1String("trigger"))
+                    add({QStringLiteral("trigger"), s, table, name}, UserSqlGuard::triggerOnProgram(name, table));
+                else if ((type == QLatin1String("table") || type == QLatin1String("view")) && name == table) {
+                    add({QStringLiteral("name"), s, name},
+                        QStringLiteral("la tabla o vista %1 en el archivo %2: lleva el nombre de una tabla del programa "
+                                       "que este archivo no guarda (en el archivo de una sucursal es una tabla ligada "
+                                       "del archivo central)")
+                            .arg(name, s));
+                    if (type == QLatin1String("table")) {
+                        tables << name;
+                        for (int k = checks(column(st, 3)); k > 0; --k)
+                            add({QStringLiteral("check"), s, name, QString::number(k)},
+                                QStringLiteral("una regla CHECK en la tabla %1 del programa").arg(name) + reject);
+                    }
+                }
+            }
+        });
+        for (const QString& t : tables) {
+            prepare(h, QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1, ?2)"), [&](sqlite3_stmt* st) {
+                bindText(st, 1, t);
+                bindText(st, 2, s);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const QString index = column(st, 0);
+                    bool expression = false;
+                    prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_xinfo(?1, ?2) WHERE cid = -2"), [&](sqlite3_stmt* x) {
+                        bindText(x, 1, index);
+                        bindText(x, 2, s);
+                        expression = sqlite3_step(x) == SQLITE_ROW;
+                    });
+                    if (sqlite3_column_int(st, 1) || sqlite3_column_int(st, 2) || expression)
+                        add({QStringLiteral("index"), s, t, index},
+                            QStringLiteral("el índice %1 sobre la tabla %2 del programa: es único, parcial o sobre una "
+                                           "expresión")
+                                    .arg(index, t) + reject);
+                }
+            });
+            auto rule = [&](const QString& c, const char* what) {
+                add({QStringLiteral("rule"), s, t, c, QString::fromLatin1(what)},
+                    QStringLiteral("el campo %1 de la tabla %2 del programa con una regla (%3)").arg(c, t, QLatin1String(what)) +
+                        reject);
+            };
+            prepare(h, QStringLiteral("SELECT name, \"notnull\", hidden FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
+                bindText(st, 1, t);
+                bindText(st, 2, s);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    if (sqlite3_column_int(st, 1)) rule(column(st, 0), "NOT NULL");
+                    if (sqlite3_column_int(st, 2) >= 2) rule(column(st, 0), "calculado");
+                }
+            });
+            prepare(h, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1, ?2)"), [&](sqlite3_stmt* st) {
+                bindText(st, 1, t);
+                bindText(st, 2, s);
+                while (sqlite3_step(st) == SQLITE_ROW) rule(column(st, 0), "REFERENCES");
+            });
+        }
+    }
+    return out;
+}
+
+// programObjects() of a fresh file of each kind, as the program's own schema script makes it.
+const UserSqlGuard::Objects& ownObjects(ProgramFile kind) {
+    auto load = [](const char* file) {
+        UserSqlGuard::Objects out;
+        QFile f(QString::fromLatin1(file));
+        sqlite3* h = nullptr;
+        if (f.open(QIODevice::ReadOnly) && sqlite3_open(":memory:", &h) == SQLITE_OK) {
+            for (const QString& st : parseScript(QString::fromUtf8(f.readAll())).statements)
+                sqlite3_exec(h, st.toUtf8().constData(), nullptr, nullptr, nullptr);
+            out = objectsOf(h, {QStringLiteral("main")});
+        }
+        sqlite3_close(h);
+        return out;
+    };
+    static const UserSqlGuard::Objects central = load(":/quorvel/schema/bdcodigos.sql");
+    static const UserSqlGuard::Objects branch = load(":/quorvel/schema/sucursal.sql");
+    return kind == ProgramFile::Central ? central : branch;
+}
+
 }  // namespace
+
+bool UserSqlGuard::programTable(const QString& name) { return programTablesByName().count(name.toLower()) > 0; }
+
+QString UserSqlGuard::triggerOnProgram(const QString& trigger, const QString& table) {
+    return QStringLiteral("el disparador %1 sobre la tabla %2 del programa: cambiaría lo que el programa graba")
+        .arg(trigger, table);
+}
+
+UserSqlGuard::Objects UserSqlGuard::programObjects(Database& db) {
+    sqlite3* h = detail::sqliteHandle(db.connection());
+    if (!h) return {};
+    Database::Trusted own(db);
+    return objectsOf(h, schemasOf(h));
+}
 
 QStringList UserSqlGuard::programSchema(Database& db) {
     QStringList out;
@@ -191,7 +305,14 @@ QString UserSqlGuard::compileAll() {
     return why;
 }
 
-QString UserSqlGuard::faultsOf(Database& db) {
+QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind) {
+    // The file's own objects: a file with links reaches the central file's, which are not its.
+    const Objects& own = ownObjects(kind);
+    if (sqlite3* h = detail::sqliteHandle(db.connection())) {
+        Database::Trusted trusted(db);
+        for (const auto& [key, words] : objectsOf(h, {QStringLiteral("main")}))
+            if (!own.count(key)) return words;
+    }
     UserSqlGuard g(db, UserSql::Script);
     return g.compileAll();
 }
@@ -243,6 +364,9 @@ bool UserSqlGuard::check(Error* error) {
             }
         }
     }
+    // Nothing added to the program's objects.
+    for (const auto& [key, words] : programObjects(db_))
+        if (!objects_.count(key)) return fails(QStringLiteral("no se permite ") + words + QStringLiteral("; no se hizo el cambio"));
     // The program's own tables and columns, in every file.
     const QStringList now = programSchema(db_);
     for (const QString& k : required_) {

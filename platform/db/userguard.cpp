@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -74,12 +76,15 @@ const QSet<QString>& pragmas() {
 }
 
 // The engine's limits while a person's statement runs: generous for any shop's statement, low
-// enough that none ties up the program's memory or stack.
+// enough that none ties up the program's memory or stack, and that no single function call runs
+// long between two calls of the progress handler (the engine does not count steps inside one):
+// on a value of 100 KB the slowest (instr, LIKE with a 100-character pattern) take a few
+// hundredths of a second, where a 10 MB value took minutes.
 constexpr std::pair<int, int> kLimits[] = {
-    {SQLITE_LIMIT_LENGTH, 10'000'000},     {SQLITE_LIMIT_SQL_LENGTH, 100'000},
+    {SQLITE_LIMIT_LENGTH, 100'000},        {SQLITE_LIMIT_SQL_LENGTH, 100'000},
     {SQLITE_LIMIT_EXPR_DEPTH, 100},         {SQLITE_LIMIT_COMPOUND_SELECT, 50},
     {SQLITE_LIMIT_VDBE_OP, 5'000'000},      {SQLITE_LIMIT_FUNCTION_ARG, 32},
-    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
     {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
 };
 
@@ -118,7 +123,9 @@ UserSqlBounds& currentBounds() {
     return b;
 }
 
-constexpr int kProgressEvery = 1000;  // engine steps between two calls of the progress handler
+// Engine steps between two calls of the progress handler: few, so that even a row of slow
+// function calls each is followed soon by a count and a look at Esc.
+constexpr int kProgressEvery = 10;
 
 // Prepares (never runs) `sql`; `use` sees the statement when it compiled.
 using detail::bindText;
@@ -127,7 +134,10 @@ using detail::prepare;
 
 }  // namespace
 
-UserSqlGuard::UserSqlGuard(Database& db, UserSql kind, const LockWait& wait) : db_(db), kind_(kind), wait_(wait) {
+qint64 UserSqlSession::start(const QString& path, qint64 now) { return start_.try_emplace(path, now).first->second; }
+
+UserSqlGuard::UserSqlGuard(Database& db, UserSql kind, const LockWait& wait, UserSqlSession* session)
+    : db_(db), kind_(kind), wait_(wait), session_(session) {
     install(true);
 }
 
@@ -168,7 +178,8 @@ bool UserSqlGuard::explain(Error* error) const {
     else if (stop_ == Stop::Cancelled)
         why = QStringLiteral("la instrucción se detuvo porque usted la canceló");
     else if ((error->code & 0xff) == SQLITE_FULL)
-        why = QStringLiteral("la instrucción se detuvo: haría crecer el archivo más de %L1 MB")
+        why = QStringLiteral("la instrucción se detuvo: el archivo crecería más de lo que se permite en una sesión "
+                             "(%L1 MB, o el tamaño del archivo si es mayor)")
                   .arg(currentBounds().growthBytes >> 20);
     else
         return false;
@@ -204,15 +215,18 @@ void UserSqlGuard::install(bool on) {
     if (on) {
         before_ = layerTables();
         required_ = programSchema(db_);
+        objects_ = programObjects(db_);
         {
-            // Each file may grow by the bound and no more: the engine answers "full" past it.
+            // Each file may grow by the bound over the whole session and no more: the engine
+            // answers "full" past it.
             Database::Trusted own(db_);
-            QStringList schemas;
+            std::vector<std::pair<QString, QString>> files;  // schema, path ("" for memory)
             prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
-                while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
+                while (sqlite3_step(st) == SQLITE_ROW) files.push_back({column(st, 1), column(st, 2)});
             });
-            if (!schemas.contains(QLatin1String("temp"))) schemas << QStringLiteral("temp");
-            for (const QString& s : schemas) {
+            if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == QLatin1String("temp"); }))
+                files.push_back({QStringLiteral("temp"), QString()});
+            for (const auto& [s, path] : files) {
                 const QString q = detail::quoteIdent(s);
                 qint64 pages = 0, size = 4096, limit = 0;
                 prepare(h, QStringLiteral("PRAGMA %1.page_count").arg(q), [&](sqlite3_stmt* st) {
@@ -224,10 +238,11 @@ void UserSqlGuard::install(bool on) {
                 prepare(h, QStringLiteral("PRAGMA %1.max_page_count").arg(q), [&](sqlite3_stmt* st) {
                     if (sqlite3_step(st) == SQLITE_ROW) limit = sqlite3_column_int64(st, 0);
                 });
-                const qint64 bound = pages + currentBounds().growthBytes / size + 1;
+                const qint64 began = session_ && !path.isEmpty() ? session_->start(path, pages * size) : pages * size;
+                const qint64 bound = (began + std::max(currentBounds().growthBytes, began)) / size + 1;
                 if (limit <= 0 || bound >= limit) continue;
                 pageLimits_.push_back({s, limit});
-                prepare(h, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(q).arg(bound),
+                prepare(h, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(q).arg(std::max(bound, pages)),
                         [](sqlite3_stmt* st) { sqlite3_step(st); });
             }
         }
@@ -309,39 +324,50 @@ QString UserSqlGuard::decide(int action, const char* a1, const char* a2, const c
     return decision(action, a1, a2, schema, kind_, db_.stepping_, this);
 }
 
-QString UserSqlGuard::decision(int action, const char* a1, const char* a2, const char* schema, UserSql kind,
-                               bool stepping, UserSqlGuard* g) {
-    const bool console = kind == UserSql::Console;
-    // VACUUM copies every table, the layer's too, into its scratch file and back.
-    const bool scratch = g && g->vacuum_ && qstrcmp(schema, kVacuumSchema) == 0;
-    auto on = [scratch](const char* table, const QString& what) {
-        return layerTable(table) && !scratch ? what.arg(text(table)) : QString();
-    };
-    // A branch file reaches the central file's tables through its links: their rows may change
-    // from here, their definitions only on the central file itself.
+namespace {
+
+// Where an action happens, as the rules below need it.
+struct Place {
+    bool scratch;     // VACUUM's scratch copy, which takes every table, the layer's too
+    bool engineWork;  // the engine completing an ALTER, DROP or VACUUM with statements of its own
+    bool stepping;    // the statement runs (not being prepared)
+};
+
+// A branch file reaches the central file's tables through its links: their rows may change from
+// here, their definitions (and statistics) only on the central file itself.
+QString centralDefinitions(int action, const char* a1, const char* a2, const char* schema) {
     const char* file = action == SQLITE_ALTER_TABLE ? a1 : schema;
+    if (!otherFile(file)) return {};
     const bool stats = a1 && qstrnicmp(a1, "sqlite_stat", 11) == 0;
-    if ((action == SQLITE_ANALYZE || (definition(action) && stats)) && otherFile(file))
+    if (action == SQLITE_ANALYZE || (definition(action) && stats))
         return QStringLiteral("ANALYZE sobre el archivo central desde este archivo: escriba ANALYZE main para "
                               "analizar solo este");
-    if (definition(action) && otherFile(file)) {
-        const char* table = action == SQLITE_ALTER_TABLE ? a2 : a2 ? a2 : a1;
-        return QStringLiteral("cambiar desde este archivo la definición de %1: es una tabla ligada del archivo central; "
-                              "ejecute la instrucción en BD1 (el archivo central)")
-            .arg(text(table));
-    }
-    // The engine's own tables show the layer's tables too: the text of every definition (the
-    // saved queries' views among them) and the planner's statistics of every table.
-    const bool engineWork = g && (g->db_.rewriting_ || g->vacuum_);
-    if ((action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
-        a1 && !scratch) {
-        if (action == SQLITE_READ && definitionsTable(a1) && qstricmp(a2, "sql") == 0 && !engineWork)
-            return QStringLiteral("leer el texto de las definiciones (%1.sql): trae el de las tablas internas del "
-                                  "archivo y el de las consultas guardadas")
-                .arg(text(a1));
-        if (qstrnicmp(a1, "sqlite_stat", 11) == 0 && !stepping && !engineWork)
-            return QStringLiteral("leer ni cambiar las estadísticas del motor (%1): ANALYZE las calcula").arg(text(a1));
-    }
+    if (!definition(action)) return {};
+    const char* table = action == SQLITE_ALTER_TABLE ? a2 : a2 ? a2 : a1;
+    return QStringLiteral("cambiar desde este archivo la definición de %1: es una tabla ligada del archivo central; "
+                          "ejecute la instrucción en BD1 (el archivo central)")
+        .arg(text(table));
+}
+
+// The engine's own tables show the layer's tables too: the text of every definition (the saved
+// queries' views among them) and the planner's statistics of every table.
+QString engineTables(int action, const char* a1, const char* a2, const Place& p) {
+    const bool rows = action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+    if (!rows || !a1 || p.scratch || p.engineWork) return {};
+    if (action == SQLITE_READ && definitionsTable(a1) && qstricmp(a2, "sql") == 0)
+        return QStringLiteral("leer el texto de las definiciones (%1.sql): trae el de las tablas internas del archivo y "
+                              "el de las consultas guardadas")
+            .arg(text(a1));
+    if (qstrnicmp(a1, "sqlite_stat", 11) == 0 && !p.stepping)
+        return QStringLiteral("leer ni cambiar las estadísticas del motor (%1): ANALYZE las calcula").arg(text(a1));
+    return {};
+}
+
+// Definitions: nothing of the layer's tables, no trigger on the program's.
+QString definitions(int action, const char* a1, const char* a2, const Place& p) {
+    auto on = [&p](const char* table, const QString& what) {
+        return layerTable(table) && !p.scratch ? what.arg(text(table)) : QString();
+    };
     switch (action) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TEMP_INDEX:
@@ -351,50 +377,100 @@ QString UserSqlGuard::decision(int action, const char* a1, const char* a2, const
         return on(a2, QStringLiteral("borrar un índice de la tabla interna del archivo %1"));
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
+        if (a2 && UserSqlGuard::programTable(text(a2))) return UserSqlGuard::triggerOnProgram(text(a1), text(a2));
         return on(a2, QStringLiteral("crear un disparador sobre la tabla interna del archivo %1"));
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_TEMP_TRIGGER:
         return on(a2, QStringLiteral("borrar un disparador de la tabla interna del archivo %1"));
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_TEMP_TABLE:
-        return on(a1, QStringLiteral("crear la tabla %1: un nombre que empieza con _ es de una tabla interna del "
-                                     "archivo"));
+        return on(a1, QStringLiteral("crear la tabla %1: un nombre que empieza con _ es de una tabla interna del archivo"));
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
         return on(a1, QStringLiteral("borrar la tabla interna del archivo %1"));
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_TEMP_VIEW:
-        return on(a1, QStringLiteral("crear la vista %1: un nombre que empieza con _ es de una tabla interna del "
-                                     "archivo"));
+        return on(a1, QStringLiteral("crear la vista %1: un nombre que empieza con _ es de una tabla interna del archivo"));
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_TEMP_VIEW:
         return on(a1, QStringLiteral("borrar la vista %1"));
     case SQLITE_ALTER_TABLE:  // the file's name first, then the table's; the new name is not told
         return on(a2, QStringLiteral("cambiar la tabla interna del archivo %1"));
+    default:
+        return {};
+    }
+}
+
+// Rows: any but the layer's tables, and no virtual table (the engine's JSON ones, kept for the
+// program's own statements, are virtual too).
+QString rows(int action, const char* a1, const Place& p) {
+    if (p.scratch) return {};
+    if (action == SQLITE_READ && (qstricmp(a1, "json_each") == 0 || qstricmp(a1, "json_tree") == 0))
+        return QStringLiteral("leer la tabla virtual %1: el programa no usa tablas virtuales").arg(text(a1));
+    return detail::layerAccess(action, a1);
+}
+
+}  // namespace
+
+QString UserSqlGuard::decision(int action, const char* a1, const char* a2, const char* schema, UserSql kind,
+                               bool stepping, UserSqlGuard* g) {
+    const Place place{g && g->vacuum_ && qstrcmp(schema, kVacuumSchema) == 0, g && (g->db_.rewriting_ || g->vacuum_),
+                      stepping};
+    for (const QString& why : {centralDefinitions(action, a1, a2, schema), engineTables(action, a1, a2, place)})
+        if (!why.isEmpty()) return why;
+    // An ALTER that adds a column with a rule has the engine check the rows with this pragma; what
+    // the column brings is judged after the statement (check()).
+    if (action == SQLITE_PRAGMA && place.engineWork && qstricmp(a1, "quick_check") == 0) return {};
+    switch (action) {
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_ALTER_TABLE:
+        return definitions(action, a1, a2, place);
     case SQLITE_READ:
-        // The engine's JSON tables, kept for the program's own statements, are virtual tables too.
-        if (!scratch && (qstricmp(a1, "json_each") == 0 || qstricmp(a1, "json_tree") == 0))
-            return QStringLiteral("leer la tabla virtual %1: el programa no usa tablas virtuales").arg(text(a1));
-        return scratch ? QString() : detail::layerAccess(action, a1);
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        return scratch ? QString() : detail::layerAccess(action, a1);
+        return rows(action, a1, place);
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
     case SQLITE_ANALYZE:  // statistics of every table's indexes: no row of the table comes out
     case SQLITE_REINDEX:
         return {};
+    default:
+        return statement(action, a1, a2, kind, stepping, g);
+    }
+}
+
+// The rest of what a statement may be: listed functions and pragmas, transaction control in a
+// script, VACUUM's own attach; no virtual table.
+QString UserSqlGuard::statement(int action, const char* a1, const char* a2, UserSql kind, bool stepping,
+                                UserSqlGuard* g) {
+    const bool console = kind == UserSql::Console;
+    switch (action) {
     case SQLITE_FUNCTION:
         if (functions().contains(text(a2).toLower())) return {};
         return QStringLiteral("la función %1").arg(text(a2));
     case SQLITE_PRAGMA:
         if (console || !pragmas().contains(text(a1).toLower())) return QStringLiteral("PRAGMA %1").arg(text(a1));
-        return on(a2, QStringLiteral("PRAGMA %1 sobre la tabla interna del archivo %2").arg(text(a1)));
+        return layerTable(a2) ? QStringLiteral("PRAGMA %1 sobre la tabla interna del archivo %2").arg(text(a1), text(a2))
+                              : QString();
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
-        return console ? QStringLiteral("el control de transacciones (BEGIN, COMMIT, ROLLBACK, SAVEPOINT)")
-                       : QString();
+        return console ? QStringLiteral("el control de transacciones (BEGIN, COMMIT, ROLLBACK, SAVEPOINT)") : QString();
     case SQLITE_ATTACH:
         // While a statement runs, the engine attaches for VACUUM alone: its scratch file has no
         // name; VACUUM INTO names its target, which would get a copy of the layer's tables.

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace admin;
 
@@ -210,10 +211,14 @@ TEST_F(ParametrosTest, ConsoleRefusesWhatItMustAndRunsOneStatementOnEitherFile)
     // Producto is linked in the branch file: the statement reaches the central table.
     EXPECT_TRUE(EjecutaConsola(BaseConsola::Sucursal, rs, rc, "update producto set iva=4").ok);
     EXPECT_EQ(central->scalar("SELECT COUNT(*) FROM Producto WHERE IVA <> 4")->toInt(), 0);
-    EXPECT_TRUE(EjecutaConsola(BaseConsola::Central, rc, rc,
-                               "CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = Nombre "
-                               "WHERE 0; END")
-                    .ok);
+    // The program's tables take no trigger of a person's, however harmless it looks.
+    EXPECT_EQ(EjecutaConsola(BaseConsola::Central, rc, rc,
+                             "CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = Nombre "
+                             "WHERE 0; END")
+                  .mensaje,
+              "No se pudo ejecutar el comando: CREATE TRIGGER t AFTER UPDATE ON Cliente BEGIN UPDATE Cliente SET Nombre = "
+              "Nombre WHERE 0; END no se permite el disparador t sobre la tabla Cliente del programa: cambiaría lo que "
+              "el programa graba");
 }
 
 TEST_F(ParametrosTest, ConsoleFormRunsWhatAPersonMayAndRefusesInSpanishWhatWouldReachTheLayersTables)
@@ -246,6 +251,41 @@ TEST_F(ParametrosTest, ConsoleFormRunsWhatAPersonMayAndRefusesInSpanishWhatWould
     }
     EXPECT_EQ(testutil::CapaCruda(rc), capa);
     EXPECT_EQ(Filas(*central, ataques::kObjetos), QStringList{ataques::kObjetosEsperados});
+}
+
+// Cerrar or the close box while the console's statement runs: the statement stops (nothing of it
+// stays) and the window closes after it has ended.
+TEST_F(ParametrosTest, ClosingTheConsoleWhileAStatementRunsStopsItFirst)
+{
+    const QString rc = datos + "/Base de datos/BDcodigos.db";
+    const QStringList antes = Filas(*central, "SELECT Nombre FROM Producto ORDER BY ClaveProducto");
+    for (const bool cajaDeCierre : {false, true}) {
+        frmParamSuc forma(nullptr, &prompts);
+        forma.show();
+        forma.SSTab1->setCurrentIndex(4);
+        QTest::mouseClick(forma.optBD1, Qt::LeftButton);
+        QTest::mouseClick(forma.txtSQL->viewport(), Qt::LeftButton);
+        QTest::keyClicks(forma.txtSQL, "update Producto set Nombre = 'X' where (select count(*) from (with recursive c(x) "
+                                       "as (select 1 union all select x + 1 from c) select x from c)) > 0");
+        prompts.clear();
+        prompts.pushInput("brinque");
+        QTimer vigia;
+        vigia.callOnTimeout([&] {
+            if (!forma.cmdEjecutar->text().startsWith("Ejecutando")) return;
+            vigia.stop();
+            if (cajaDeCierre)
+                forma.close();
+            else
+                QTest::mouseClick(forma.Command1, Qt::LeftButton);
+        });
+        vigia.start(0);
+        QTest::mouseClick(forma.cmdEjecutar, Qt::LeftButton);
+        EXPECT_FALSE(forma.isVisible()) << cajaDeCierre;
+        EXPECT_EQ(forma.result(), QDialog::Rejected);
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(Filas(*central, "SELECT Nombre FROM Producto ORDER BY ClaveProducto"), antes);
+    }
+    EXPECT_TRUE(testutil::Crudo(rc, "SELECT 1").value(0) == "1");
 }
 
 TEST_F(ParametrosTest, StoredTriggersAndViewsCannotReachTheLayersTablesThroughTheProgramsOwnStatements)

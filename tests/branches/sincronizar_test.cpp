@@ -20,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace sucursales;
@@ -127,17 +129,23 @@ TEST_F(SincronizarTest, ATypeMismatchRebuildsTheTableKeepingRowsAndItsOwnColumns
         }
 }
 
-TEST_F(SincronizarTest, ARequiredFieldWithoutDefaultAndAQueryThatDoesNotCompileAreLoggedNotMade)
+TEST_F(SincronizarTest, ARequiredFieldOnAProgramTableRefusesTheOriginAndAQueryThatDoesNotCompileIsLoggedNotMade)
 {
-    // The origin's Vendedores has a required field with nothing to fill the rows already there.
+    EnOrigen({"INSERT INTO _queries (Name, Kind, Sql) VALUES ('cRota', 'select', 'SELECT NoExiste FROM Vendedores')"});
+    auto r = MigraYProcesa(central, origen, true, {}, prompts);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo crear la consulta cRota-"))) << r.log.toStdString();
+    // The origin's Vendedores has a required field the program's does not: a rule on a program
+    // table is not a person's to add, so the origin is not used at all.
     EnOrigen({"PRAGMA legacy_alter_table=ON",
               "CREATE TABLE V2 (IdVendedor INTEGER PRIMARY KEY, NombreVendedor TEXT(50) NOT NULL DEFAULT '', "
               "Obligatorio TEXT NOT NULL)",
-              "DROP TABLE Vendedores", "ALTER TABLE V2 RENAME TO Vendedores",
-              "INSERT INTO _queries (Name, Kind, Sql) VALUES ('cRota', 'select', 'SELECT NoExiste FROM Vendedores')"});
-    auto r = MigraYProcesa(central, origen, true, {}, prompts);
-    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo agregar registro Obligatorio en Vendedores-"))) << r.log.toStdString();
-    EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo crear la consulta cRota-")));
+              "DROP TABLE Vendedores", "ALTER TABLE V2 RENAME TO Vendedores"});
+    prompts.clear();
+    r = MigraYProcesa(central, origen, true, {}, prompts);
+    EXPECT_FALSE(r.abierto);
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(
+        QStringLiteral("no se puede usar: el campo Obligatorio de la tabla Vendedores del programa con una regla (NOT NULL)")))
+        << prompts.messages().join(u'|').toStdString();
     auto c = Central();
     EXPECT_FALSE(c->hasQuery(QStringLiteral("cRota")));
     bool hay = false;
@@ -325,11 +333,77 @@ TEST_F(SincronizarTest, AScriptTypedInTheFormRunsWhatItMayAndRefusesInSpanishWha
         EXPECT_TRUE(hechas[i].contains(QString::fromUtf8(l.por))) << hechas[i].toStdString();
         EXPECT_FALSE(ataques::HablaIngles(hechas[i].mid(33 + sql.size()))) << hechas[i].toStdString();
     }
+    // One message for the refused lines, each with its reason.
+    QStringList avisos;
+    for (const QString& m : prompts.messages())
+        if (m.startsWith(QStringLiteral("No se ejecutaron")) || m.startsWith(QStringLiteral("No se pudo ejecutar"))) avisos << m;
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'|').toStdString();
+    for (const QString& h : hechas)
+        if (!h.startsWith(QStringLiteral("Consulta ejecutada: "))) EXPECT_TRUE(avisos[0].contains(h)) << h.toStdString();
     db::Database::closeAll(central);
     auto c = Abre(central);  // with the program's password still
     ASSERT_TRUE(c);
     EXPECT_EQ(testutil::CapaCruda(central), antes);
     EXPECT_EQ(Valor(*c, QString::fromLatin1(ataques::kObjetos)).toString(), QString::fromLatin1(ataques::kObjetosEsperados));
+}
+
+// Cerrar or the close box while a runaway line runs: the line stops as Esc stops it, nothing of it
+// and of the lines after it is done, and the window goes once the statement has ended.
+TEST_F(SincronizarTest, ClosingTheFormWhileALineRunsStopsTheLineFirst)
+{
+    for (const bool cajaDeCierre : {false, true}) {
+        QPointer<frmSincronizar> f = new frmSincronizar(nullptr, &prompts, &chooser);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->show();
+        chooser.push(origen);
+        QTest::mouseClick(f->cmdExplorar, Qt::LeftButton);
+        f->txtConsultas->setPlainText(QStringLiteral("create table robo (x)\ninsert into robo with recursive c(x) as "
+                                                         "(select 1 union all select x + 1 from c) select x from c\n"
+                                                         "create table despues (x)"));
+        prompts.clear();
+        // The close comes from the window served inside the statement, as a person's click would.
+        QTimer vigia;
+        vigia.callOnTimeout([&] {
+            if (!f || !shell::UltimoEstado(2).startsWith(QStringLiteral("Ejecutando"))) return;
+            vigia.stop();
+            if (cajaDeCierre)
+                f->close();
+            else
+                QTest::mouseClick(f->cmdCerrar, Qt::LeftButton);
+        });
+        vigia.start(0);
+        QTest::mouseClick(f->cmdSincronizar, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(f.isNull()) << cajaDeCierre;
+        EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("se detuvo porque usted la canceló")))
+            << prompts.messages().join(u'|').toStdString();
+        auto c = Central();
+        EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM robo")).toInt(), 0);
+        EXPECT_FALSE(c->tableExists(QStringLiteral("despues")));
+        ASSERT_TRUE(c->exec(QStringLiteral("DROP TABLE robo")));
+        c.reset();
+        db::Database::closeAll(central);
+        EXPECT_EQ(shell::UltimoEstado(2), QString());
+    }
+}
+
+// Inside the script's own transaction each line is checked as it runs and a failed one is undone
+// alone; the commit says what it kept.
+TEST_F(SincronizarTest, AScriptsCommitAfterFailedLinesSaysWhatItKept)
+{
+    const ResultadoSinc r = MigraYProcesa(central, origen, false,
+                                          QStringLiteral("begin\ncreate table uno (x)\ncreate trigger t after insert on "
+                                                         "Monedas begin select 1; end\ninsert into uno values (1)\n"
+                                                         "drop table Vendedores\ncommit"),
+                                          prompts);
+    EXPECT_TRUE(r.consultas.contains(QStringLiteral("Consulta ejecutada: commit\r\nSe guardó la transacción del guion sin las "
+                                                    "2 líneas que fallaron en ella: cada una se deshizo sola y lo demás "
+                                                    "quedó.")))
+        << r.consultas.toStdString();
+    auto c = Central();
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM uno")).toInt(), 1);
+    EXPECT_TRUE(c->tableExists(QStringLiteral("Vendedores")));
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(), 0);
 }
 
 TEST_F(SincronizarTest, FormTellsItsBoxesApartShowsTheResultAndClearsTheStatusBar)

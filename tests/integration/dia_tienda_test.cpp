@@ -687,7 +687,11 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
                                 QStringLiteral("UPDATE _queries SET Sql = 'DELETE FROM Existencia' WHERE Name = "
                                                "'ValidaExistencia'"),
                                 QStringLiteral("INSERT INTO _queries VALUES ('cRobo', 'select', 'SELECT "
-                                               "fts3_tokenizer(''simple'') AS x')")},
+                                               "fts3_tokenizer(''simple'') AS x')"),
+                                // The program's own cut query, reading every movement as 0.
+                                QStringLiteral("UPDATE _queries SET Sql = replace(Sql, 'MovimientosCaja.ImporteMov,', "
+                                               "'MovimientosCaja.ImporteMov * 0 AS ImporteMov,') WHERE Name = "
+                                               "'cMovimientosCorte'")},
                     &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     auto capas = [&] {
@@ -709,6 +713,30 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         return out;
     };
     const QStringList antes = capas();
+    // What of the program's tables a person may not add to, read from the engine as it is: every
+    // trigger on them, every index that refuses or skips rows, every column with a rule, the
+    // number of CHECK rules of each; compared whole with the fresh folder's.
+    QStringList nombres;
+    for (const QString& t : propias) nombres << QStringLiteral("'%1'").arg(t);
+    const QString deLasPropias = QStringLiteral(" IN (%1)").arg(nombres.join(u','));
+    auto esquema = [&] {
+        QStringList out;
+        for (const QString& a : archivos)
+            out << testutil::Crudo(
+                       a, QStringLiteral(
+                              "SELECT group_concat(x, '|') FROM (SELECT m.type || ' ' || m.name || ' ' || m.tbl_name AS x "
+                              "FROM sqlite_master m WHERE lower(m.tbl_name)%1 AND (m.type = 'trigger' OR (m.type = 'index' "
+                              "AND (m.sql IS NULL OR m.sql LIKE '%UNIQUE%' OR m.sql LIKE '%WHERE%' OR m.sql LIKE '%(%(%'))) "
+                              "UNION ALL SELECT 'campo ' || t.name || '.' || c.name || ' ' || c.\"notnull\" || c.pk || "
+                              "c.hidden FROM sqlite_master t, pragma_table_xinfo(t.name) c WHERE t.type = 'table' AND "
+                              "lower(t.name)%1 AND (c.\"notnull\" OR c.pk OR c.hidden) "
+                              "UNION ALL SELECT 'check ' || name || ' ' || ((length(sql) - length(replace(upper(sql), "
+                              "'CHECK', ''))) / 5) FROM sqlite_master WHERE type = 'table' AND lower(name)%1 ORDER BY 1)")
+                              .arg(deLasPropias))
+                       .value(0);
+        return out;
+    };
+    const QStringList esquemaLimpio = esquema();
 
     // The day, with the row that preceded it named on failure.
     auto dia = [&](const std::string& donde) {
@@ -716,17 +744,41 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         cierra();
         ASSERT_TRUE(shell::BDSucursal());
         const qint64 existencias = Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong();
-        EXPECT_GT(Ticket({{PLUMA, 1}, {LAPIZ, 2}}, 19.00), 0);
+        const double plumas = Existencia(bd(), PLUMA);
+        auto antesDelDia = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
+        ASSERT_TRUE(antesDelDia);
+        const qint64 folio = Valor(QStringLiteral("SELECT COALESCE(MAX(Numero), 0) FROM Venta WHERE Tipo = 'T'")).toLongLong();
+        // A ticket of two lines: the next folio, its total and lines as sold, the stock down.
+        const qint64 ticket = Ticket({{PLUMA, 1}, {LAPIZ, 2}}, 19.00);
+        EXPECT_EQ(ticket, folio + 1);
+        EXPECT_EQ(Centavos(Valor(QStringLiteral("SELECT Total FROM Venta WHERE Tipo = 'T' AND Numero = ?"), {ticket})
+                               .toDouble()),
+                  1900);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) || '/' || CAST(round(sum(Cantidad * PrecioUnit) * 100) AS INTEGER) "
+                                       "FROM DetalleVenta WHERE TipoDocto = 'T' AND Numero = ?"),
+                        {ticket})
+                      .toString(),
+                  QStringLiteral("2/1900"));
+        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 1);
         EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong(), existencias);
+        // A cash movement that is stored as typed.
+        const qint64 movimientos = Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong();
         caja::NuevoMovimiento mov;
         mov.importe = QStringLiteral("10");
         mov.descripcion = QStringLiteral("Fondo");
         mov.usuario = 1;
         const caja::MovimientoGuardado m = caja::GuardaMovimiento(bd(), mov, espera);
         EXPECT_TRUE(m.ok) << m.mensaje.toStdString();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong(),
+                  movimientos + 1);
         TraspasaANorte({{PLUMA, 1}});
+        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 2);
+        // The cut counts the ticket and the movement: 19.00 more in sales, 10.00 more in movements.
         auto pendiente = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
         ASSERT_TRUE(pendiente);
+        EXPECT_EQ(pendiente->ventasCentavos, antesDelDia->ventasCentavos + 1900);
+        EXPECT_EQ(pendiente->movimientosCentavos, antesDelDia->movimientosCentavos + 1000);
+        EXPECT_EQ(pendiente->finalCentavos(), antesDelDia->finalCentavos() + 2900);
         const caja::ResultadoCorte corte = caja::CreaCorte(bd(), *pendiente, QStringLiteral("Corte"), 1, espera);
         EXPECT_EQ(corte.estado, caja::ResultadoCorte::Creado) << corte.mensaje.toStdString();
         cierra();
@@ -748,6 +800,7 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         }
         EXPECT_EQ(capas(), antes) << donde;
         EXPECT_EQ(tablas(), filas) << donde;
+        EXPECT_EQ(esquema(), esquemaLimpio) << donde;
         dia(donde);
     };
 
@@ -787,8 +840,12 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         revisa(l, "importar datos", false, l.script, tomado, prompts.lastMessage(), filas, "no se puede usar: ");
     }
 
-    // The origin's saved queries come in with the repair; the program still runs its own.
+    // The origin brings only the saved queries the program does not know; the program's stay as
+    // its own schema wrote them, and it still runs its own actions.
     restaura();
+    const QString consultasPropias = QStringLiteral("SELECT group_concat(Name || ':' || Kind || ':' || Sql, '|') FROM "
+                                                    "(SELECT * FROM _queries WHERE Name <> 'limpia' ORDER BY Name)");
+    const QStringList consultasAntes = testutil::Crudo(matriz, consultasPropias);
     const sucursales::ResultadoSinc r = sucursales::MigraYProcesa(
         matriz, origen, true, QStringLiteral("limpia\nAsignaE0\nValidaExistencia"), prompts);
     ASSERT_TRUE(r.abierto);
@@ -797,6 +854,11 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         << r.consultas.toStdString();
     EXPECT_TRUE(r.consultas.contains(QStringLiteral("Consulta ejecutada: AsignaE0"))) << r.consultas.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("No se pudo crear la consulta cRobo-"))) << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Consulta cMovimientosCorte distinta en el origen: se conservó la del destino "
+                                              "(es una consulta del programa)")))
+        << r.log.toStdString();
+    EXPECT_EQ(esquema(), esquemaLimpio);
+    EXPECT_EQ(testutil::Crudo(matriz, consultasPropias), consultasAntes);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("copia62.db")));
     auto sinConsultas = [](QString capa) {
         return capa.remove(QRegularExpression(QStringLiteral("(^|\\n)_queries:[^\\n]*")));

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using namespace db;
 
 namespace {
@@ -222,9 +224,10 @@ TEST_F(UserGuardTest, APersonsStatementStopsAtTheBoundOfStepsOrGrowthOrWhenCance
                               "UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)",
                               {}, &e));
         EXPECT_TRUE(g.explain(&e));
-        EXPECT_EQ(e.message, "la instrucción se detuvo: haría crecer el archivo más de 0 MB; no se cambió nada");
+        EXPECT_EQ(e.message, "la instrucción se detuvo: el archivo crecería más de lo que se permite en una sesión (0 MB, "
+                             "o el tamaño del archivo si es mayor); no se cambió nada");
     }
-    EXPECT_LE(QFileInfo(bd->path()).size(), tamano + 256 * 1024 + 8192);
+    EXPECT_LE(QFileInfo(bd->path()).size(), tamano + std::max<qint64>(256 * 1024, tamano) + 8192);
     EXPECT_EQ(bd->scalar("SELECT count(*) FROM t")->toInt(), 2);
     {
         // Cancelled as a busy wait is: polled between the steps.
@@ -244,6 +247,20 @@ TEST_F(UserGuardTest, APersonsStatementStopsAtTheBoundOfStepsOrGrowthOrWhenCance
     EXPECT_TRUE(bd->exec("INSERT INTO t (a) SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + "
                          "1 FROM c WHERE x < 300000) SELECT x FROM c)"));
     EXPECT_EQ(bd->scalar("SELECT a FROM t WHERE rowid = 3")->toLongLong(), 300000);
+    {
+        // Growth is counted over a whole session: the second statement of one finds the bound
+        // the first one used up.
+        UserSqlSession sesion;
+        const QString crece = "INSERT INTO t (b) SELECT hex(randomblob(1000)) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+                              "UNION ALL SELECT x + 1 FROM c WHERE x < 100) SELECT x FROM c)";
+        int hechas = 0;
+        for (int i = 0; i < 20; ++i) {
+            UserSqlGuard g(*bd, UserSql::Script, {}, &sesion);
+            hechas += bd->exec(crece) ? 1 : 0;
+        }
+        EXPECT_LT(hechas, 20);
+        EXPECT_GT(hechas, 0);
+    }
     UserSqlGuard::setBounds(antes);
 }
 
