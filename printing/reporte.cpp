@@ -1,5 +1,7 @@
 #include "printing/reporte.h"
 
+#include "printing/envio.h"
+
 #include "platform/report/progress.h"
 #include "platform/report/records.h"
 #include "platform/report/totals.h"
@@ -335,7 +337,7 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
 
     QString error;
     const int abiertas = report::openPreviews().size();
-    const bool hecho = s.salida ? s.salida(r, &error) : report::run(r, &error, ui::PadreDeSesion(parent));
+    const bool hecho = s.salida ? s.salida(r, &error) : EnviaReporte(r, &error, ui::PadreDeSesion(parent));
     if (hecho && s.conservaFilas)
         *s.conservaFilas = guardaFilas() ? r.rows : std::move(r.rows);
     if (guardaFilas())
