@@ -94,19 +94,20 @@ Salida deCola(const print::Impresora& cola) {
     return {Salida::Cola, cola.nombre, d.toma, d.disponible};
 }
 
-Salida resuelve(const QString& impresora) {
+Salida resuelve(const QString& impresora, bool objeto = false) {
     Salida s;
     const QString nombre = impresora.trimmed().isEmpty() ? colaActual() : impresora;
     if (nombre.isEmpty()) {
         // The printer object a test (or a preview) put in place of the queue draws the page.
-        if (salidaImpresor()) s.toma = print::Toma::Paginas;
+        if (objeto && salidaImpresor()) s.toma = print::Toma::Paginas;
         else s.disponible = {false, kSinImpresora};
         return s;
     }
     QString error;
     if (const auto cola = print::BuscaImpresora(nombre, &error)) return deCola(*cola);
     if (!print::EsPuerto(nombre)) {
-        s.disponible = {false, error.isEmpty() ? print::TextoSinImpresora(nombre) : error};
+        s.disponible = {false, error.isEmpty() ? print::TextoSinImpresora(nombre)
+                                               : QStringLiteral("No se pudo buscar la impresora \"%1\". %2").arg(nombre, error)};
         return s;
     }
     // A device a queue drives is that queue's: a device URI only the spooler reaches, and a device
@@ -173,7 +174,7 @@ print::Resultado imprimePaginas(const Salida& s, const report::Request& r, QWidg
 print::Resultado ImpresoraDisponible(const QString& impresora) { return resuelve(impresora).disponible; }
 
 print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
-    const Salida s = resuelve(impresora);
+    const Salida s = resuelve(impresora, i.objeto);
     if (!s.disponible.ok) return s.disponible;
     const bool paraLeer = i.reporte || !print::TextoVisible(i.texto).trimmed().isEmpty();
     if (s.nombre.isEmpty() && !paraLeer) return {false, kSinImpresora};
@@ -271,6 +272,7 @@ bool ImprimeEnPuerto(const QString& texto, QString* puerto, std::optional<bool> 
     i.texto = texto;
     if (!alPuerto.value_or(false)) {
         i.bytes = print::aCp850(texto);
+        i.objeto = true;
         return Envia(QString(), i, avisos);
     }
     QString nombre = kPuertoPredeterminado;

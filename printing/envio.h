@@ -39,6 +39,9 @@ struct Impresion {
     const report::Request* reporte = nullptr;
     bool rollo = false;
     QWidget* padre = nullptr;  // for the pages' progress window
+    // Sent by the printer-object path: the output put in the QPrinter's place
+    // (EstableceSalidaImpresor) draws it.
+    bool objeto = false;
 };
 // Sends `i` to `impresora` ("" = the current printer, else the spooler's default) and says nothing.
 print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i);

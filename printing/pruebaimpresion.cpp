@@ -78,7 +78,7 @@ bool ImprimeMuestraEscPos(const QString& impresora, const QString& puerto, ui::P
     const print::Resultado r = EnviaImpresion(puerto.trimmed(), i);
     if (!r.ok) {
         DocumentoImpreso prueba;
-        prueba.documento = QStringLiteral("La prueba de impresión");
+        prueba.documento = QStringLiteral("La prueba de impresión en %1").arg(puerto.trimmed());
         avisos.message(MensajeNoImpreso(prueba, r.error), ui::Icon::Warning);
     }
     return r.ok;

@@ -74,7 +74,7 @@ QString CausaServicio() {
 }
 
 QString TextoSinImpresora(const QString& nombre) {
-    return QStringLiteral("No existe la impresora %1 (ni cola de impresión ni puerto con ese nombre). "
+    return QStringLiteral("No existe la impresora \"%1\" (ni cola de impresión ni puerto con ese nombre). "
                           "No se imprimió nada.")
         .arg(nombre);
 }
