@@ -138,13 +138,29 @@ int retenidos(const QString& cola)
     return n;
 }
 
+// The name of the newest job queue `cola` took.
+QString ultimoTrabajo(const QString& cola)
+{
+    cups_job_t* trabajos = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int id = 0;
+    QString titulo;
+    for (int i = 0; i < n; ++i)
+        if (trabajos[i].id > id) {
+            id = trabajos[i].id;
+            titulo = QString::fromUtf8(trabajos[i].title);
+        }
+    cupsFreeJobs(n, trabajos);
+    return titulo;
+}
+
 class RutasImpresionTest : public AdminTest {
 protected:
     static void SetUpTestSuite()
     {
         // Each queue a device of its own (the same listener), so a device URI names one queue.
         suite = new CupsdSuite({{"Cruda", "socket://127.0.0.1:{oyente}"},
-                                {"CrudaAlto", "socket://127.0.0.1:{oyente}?contimeout=3601"},
+                                {"CrudaAlto", "socket://127.0.0.1:{oyente}/?contimeout=3601"},
                                 {"Puerto", "file:{carpeta}/puerto.prn"},
                                 {"PuertoAlto", "file:{carpeta}/puerto_alto.prn"}});
         QString& e = suite->error;
@@ -152,16 +168,16 @@ protected:
         if (suite->listo) {
             // The spooler's own drivers, where this machine has them.
             QString sinDriver;
-            hayPostScript = suite->cupsd.agregaColaDeDriver("PostScript", disp + "?contimeout=3602",
+            hayPostScript = suite->cupsd.agregaColaDeDriver("PostScript", disp + "/?contimeout=3602",
                                                             "drv:///sample.drv/generic.ppd", &sinDriver);
-            hayPdf = suite->cupsd.agregaColaDeDriver("Pdf", disp + "?contimeout=3603",
+            hayPdf = suite->cupsd.agregaColaDeDriver("Pdf", disp + "/?contimeout=3603",
                                                      "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd", &sinDriver);
             if (!hayPostScript || !hayPdf)
                 std::fprintf(stderr, "Sin cola PostScript o PDF del sistema: %s\n", qPrintable(sinDriver));
         }
         if (suite->listo)
-            suite->listo = suite->cupsd.agregaColaConDriver("Paginas", disp + "?contimeout=3604", &e) &&
-                           suite->cupsd.agregaColaConDriver("PaginasAlto", disp + "?contimeout=3605", &e) &&
+            suite->listo = suite->cupsd.agregaColaConDriver("Paginas", disp + "/?contimeout=3604", &e) &&
+                           suite->cupsd.agregaColaConDriver("PaginasAlto", disp + "/?contimeout=3605", &e) &&
                            suite->cupsd.agregaColaConDriver("PaginasPausa", disp, &e) &&
                            suite->cupsd.detenCola("CrudaAlto", true, &e) &&
                            suite->cupsd.detenCola("PaginasAlto", true, &e) &&
@@ -430,6 +446,10 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                             f.close();
                             const QString texto = reporttest::pdfText(pdf);
                             EXPECT_FALSE(texto.isEmpty());
+                            // Receipt text is drawn on the roll's page, not a whole sheet.
+                            if (!dePaginas(ruta) && ruta != Ruta::FacturaMP) {
+                                EXPECT_NEAR(reporttest::pdfPageWidthPt(pdf), 76 / 25.4 * 72, 2);
+                            }
                             for (const char* codigo : {"p0", "·", "a0", "M1"})
                                 EXPECT_FALSE(texto.contains(QString::fromUtf8(codigo))) << texto.toStdString();
                         }
@@ -439,6 +459,10 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         }
                     }
                     EXPECT_EQ(pulsos, e.pulso ? 1 : 0);
+                    // The cut is its own job by name, on every path.
+                    if (ruta == Ruta::Corte) {
+                        EXPECT_EQ(ultimoTrabajo(queue), "Corte");
+                    }
                 }
             }
         }
