@@ -145,7 +145,9 @@ print::Resultado dibujaPagina(const Salida& s, const Impresion& i) {
     impresora.setCreator(QStringLiteral("Quorvel"));
     const print::Resultado r = print::ImprimeTexto(impresora, pagina, TamanoFuenteTicket());
     if (!r.ok || s.clase == Salida::Archivo) return r;
-    return print::EnviaArchivo(s.nombre, archivo, i.documento, {{"media", print::MedioDePagina(paginaTicket())}});
+    // The roll's page as it is: a driver without that size puts it on its sheet unscaled.
+    return print::EnviaArchivo(s.nombre, archivo, i.documento,
+                               {{"media", print::MedioDePagina(paginaTicket())}, {"print-scaling", "none"}});
 }
 
 // A report's pages on a printer that takes pages (a queue with a driver, a PDF file).

@@ -446,8 +446,9 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                             f.close();
                             const QString texto = reporttest::pdfText(pdf);
                             EXPECT_FALSE(texto.isEmpty());
-                            // Receipt text is drawn on the roll's page, not a whole sheet.
-                            if (!dePaginas(ruta) && ruta != Ruta::FacturaMP) {
+                            // Receipt text is drawn on the roll's page, not a whole sheet (a driver
+                            // without custom sizes puts that page on its own sheet).
+                            if (!dePaginas(ruta) && ruta != Ruta::FacturaMP && tipo != Cola::Pdf) {
                                 EXPECT_NEAR(reporttest::pdfPageWidthPt(pdf), 76 / 25.4 * 72, 2);
                             }
                             for (const char* codigo : {"p0", "·", "a0", "M1"})
