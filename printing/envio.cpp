@@ -218,9 +218,6 @@ bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre) {
     return hecho.ok;
 }
 
-namespace {
-}  // namespace
-
 // The ticket printer must exist when one is named: a job for a missing printer is never sent to
 // whatever printer happened to be current.
 bool ImpresoraTicketDisponible(ui::Prompts& avisos) {

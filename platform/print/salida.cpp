@@ -38,8 +38,6 @@ QString causaSistema(int numero) {
     }
 }
 
-QString causaSpooler() { return CausaServicio(); }
-
 }  // namespace
 
 QString TextoErrorSistema(int numero) { return causaSistema(numero); }
@@ -185,23 +183,23 @@ Resultado EnviaTrabajoCrudo(const QString& impresora, const QString& trabajo,
     const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, nombre.constData(), titulo.constData(), 0, nullptr);
     if (id <= 0)
         return {false, QStringLiteral("No se pudo crear el trabajo en la impresora %1: %2")
-                           .arg(impresora, causaSpooler())};
+                           .arg(impresora, CausaServicio())};
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, nombre.constData(), id, titulo.constData(),
                           CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-        const QString e = causaSpooler();
+        const QString e = CausaServicio();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), id, 0);
         return {false, QStringLiteral("No se pudo enviar el trabajo a la impresora %1: %2").arg(impresora, e)};
     }
     if (!bytes.isEmpty() &&
         cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) !=
             HTTP_STATUS_CONTINUE) {
-        const QString e = causaSpooler();
+        const QString e = CausaServicio();
         cupsFinishDocument(CUPS_HTTP_DEFAULT, nombre.constData());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), id, 0);
         return {false, QStringLiteral("No se pudo enviar el trabajo a la impresora %1: %2").arg(impresora, e)};
     }
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nombre.constData()) > IPP_STATUS_OK_CONFLICTING)
-        return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2").arg(impresora, causaSpooler())};
+        return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2").arg(impresora, CausaServicio())};
     return ConfirmaTrabajo(impresora, id);
 }
 
@@ -227,7 +225,7 @@ Resultado EnviaArchivo(const QString& impresora, const QString& archivo, const Q
     cupsFreeOptions(n, lista);
     if (id <= 0)
         return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2. No se imprimió nada.")
-                           .arg(impresora, causaSpooler())};
+                           .arg(impresora, CausaServicio())};
     return ConfirmaTrabajo(impresora, id);
 }
 

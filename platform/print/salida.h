@@ -93,8 +93,8 @@ Resultado EscribeEnDispositivo(const QString& ruta, const QByteArray& bytes);
 
 // Draws `texto` line by line in a fixed-pitch font of `puntos` points on the printer's pages and
 // ends the document. Only TextoVisible(texto) is drawn; a line after ESC a 1 (ESC a 2) is centred
-// (set to the right) on the page's width, as the receipt printer would, until ESC a 0. A printer that is a spooler queue is
-// checked with RevisaCola first and ConfirmaTrabajo after.
+// (set to the right) on the page's width, as the receipt printer would, until ESC a 0. A printer
+// that is a spooler queue is checked with RevisaCola first and ConfirmaTrabajo after.
 Resultado ImprimeTexto(QPrinter& impresora, const QString& texto, int puntos = 9);
 
 }  // namespace print

@@ -247,7 +247,8 @@ protected:
     }
     static inline const QString kExitoES = QString::fromUtf8("La Entrada/Salida a inventario se realizó con éxito.");
 
-    // A report of the test's template on `cola`, its failure told as the report windows tell it.
+    // A report of the test's template on `cola` by the sending routine, its failure told as the
+    // report windows tell it.
     bool reporte(const QString& cola)
     {
         report::Request q;
@@ -256,9 +257,25 @@ protected:
         q.destination = report::Destination::Printer;
         q.printer = cola;
         QString error;
-        const bool ok = report::run(q, &error);
+        const bool ok = EnviaReporte(q, &error);
         if (!ok) static_cast<ui::Prompts&>(prompts).message(error, ui::Icon::Warning);
         return ok;
+    }
+
+    // The branch's ticket and invoice printers, sending method, code set and drawer for one print,
+    // the current printer unset and no message yet; the listener's count of jobs before it.
+    size_t prepara(const QString& tickets, const QString& facturas, int metodo, int codigos, int cajon)
+    {
+        auto& g = G();
+        g.Printer3 = tickets;
+        g.Printer1 = facturas;
+        g.MetodoImpresion = metodo;
+        g.CodigosPTicket = codigos;
+        g.OpenCDrawer = cajon;
+        g.NTimesCajon = 1;
+        EstableceImpresoraActual(QString());
+        prompts.clear();
+        return suite->oyente.espera(0, 0).size();
     }
 
     // The device URI queue `nombre` was made with.
@@ -346,19 +363,11 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     ASSERT_FALSE(cola.isEmpty());
                     SCOPED_TRACE(std::string(nombre(ruta)) + " en " + cola.toStdString() + " método "
                                  + std::to_string(m.metodo) + " códigos " + std::to_string(m.codigos));
-                    auto& g = G();
-                    g.Printer3 = cola;
-                    g.Printer1 = cola;
-                    g.MetodoImpresion = m.metodo;
-                    g.CodigosPTicket = m.codigos;  // the port path takes the queue's device
-                    g.OpenCDrawer = 1;
-                    g.NTimesCajon = 1;
-                    g.EspT = 0;
-                    EstableceImpresoraActual(QString());
-                    prompts.clear();
+                    G().EspT = 0;
                     QFile::remove(puertoArchivo);
                     QFile::remove(suite->ruta("puerto_alto.prn"));
-                    const size_t antes = suite->oyente.espera(0, 0).size();
+                    // The port path takes the queue's device.
+                    const size_t antes = prepara(cola, cola, m.metodo, m.codigos, 1);
 
                     const bool ok = imprime(ruta, cola);
                     QStringList mensajes = prompts.messages();
@@ -510,15 +519,7 @@ TEST_F(RutasImpresionTest, WithNoTicketPrinterEachFailureIsOneWholeMessage)
     ASSERT_TRUE(print::ImpresoraPredeterminada().isEmpty());
     for (Ruta ruta : {Ruta::Ticket, Ruta::Reimpresion, Ruta::Comprobante, Ruta::Corte, Ruta::Prueba}) {
         SCOPED_TRACE(nombre(ruta));
-        auto& g = G();
-        g.Printer3.clear();
-        g.Printer1.clear();
-        g.MetodoImpresion = 0;
-        g.CodigosPTicket = 0;
-        g.OpenCDrawer = 0;
-        EstableceImpresoraActual(QString());
-        prompts.clear();
-        const size_t antes = suite->oyente.espera(0, 0).size();
+        const size_t antes = prepara({}, {}, 0, 0, 0);
         EXPECT_FALSE(imprime(ruta, QString()));
         const QStringList mensajes = prompts.messages().filter(QRegularExpression("^(?!pulso cajon desact$)"));
         ASSERT_EQ(mensajes.size(), 1) << prompts.messages().join("|").toStdString();
@@ -554,28 +555,13 @@ TEST_F(RutasImpresionTest, ADemoFolderPrintsIntoItsOwnFiles)
         EXPECT_TRUE(i.startsWith(QDir(o.dataFolder).absolutePath() + "/")) << i.toStdString();
         EXPECT_TRUE(print::EsArchivo(i)) << i.toStdString();
     }
-    auto& g = G();
-    g.Printer1 = impresoras[0];
-    g.Printer2 = impresoras[1];
-    g.Printer3 = impresoras[2];
-    g.MetodoImpresion = 0;
-    g.CodigosPTicket = 0;
-    g.OpenCDrawer = 1;
-    g.NTimesCajon = 1;
-    EstableceImpresoraActual(QString());
-    prompts.clear();
-    const size_t antes = suite->oyente.espera(0, 0).size();
+    const size_t antes = prepara(impresoras[2], impresoras[0], 0, 0, 1);
 
     ASSERT_TRUE(ImprimeTicketAvisando(5, prompts, true)) << prompts.messages().join("|").toStdString();
     G().FacturaaTicket = 0;
-    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, g.Printer1, {}}, prompts))
+    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, impresoras[0], {}}, prompts))
         << prompts.messages().join("|").toStdString();
-    report::Request q;
-    q.templatePath = dir.filePath("prueba.html");
-    q.title = "Prueba";
-    q.destination = report::Destination::Printer;
-    q.printer = g.Printer2;
-    ASSERT_TRUE(EnviaReporte(q, &error)) << error.toStdString();
+    ASSERT_TRUE(reporte(impresoras[1])) << prompts.messages().join("|").toStdString();
 
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
     const QByteArray ticket = lee(impresoras[2]);
