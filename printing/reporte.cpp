@@ -1,11 +1,10 @@
 #include "printing/reporte.h"
 
-#include "printing/envio.h"
-
 #include "platform/report/progress.h"
 #include "platform/report/records.h"
 #include "platform/report/totals.h"
 #include "platform/ui/sesion.h"
+#include "printing/envio.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/rutinas_bd.h"
