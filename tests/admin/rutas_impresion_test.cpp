@@ -348,6 +348,8 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                 if (tipo == Cola::Cruda) metodos = {{0, 0}, {1, 0}};
                 if (tipo == Cola::PostScript) metodos = {{0, 0}, {0, 1}, {1, 0}};
                 if (tipo == Cola::Pdf) metodos = {{0, 1}, {1, 0}};
+                // A port named by its URI takes the port path whatever the method and code set.
+                if (esUri(tipo)) metodos = {{0, 0}, {1, 0}, {0, 3}};
             }
             for (const Metodo& m : metodos) {
                 for (bool detenida : {false, true}) {
