@@ -1,5 +1,6 @@
 #include "folio_server/factura.h"
 
+#include "printing/envio.h"
 #include "sale/impresion_factura.h"
 #include "sale/totales.h"
 
@@ -90,7 +91,7 @@ Impresion ImprimeFactura(Sucursal& s, qint64 numero, const DestinoFactura& desti
     report::Request r;
     if (!ArmaFactura(s, numero, destino, &r, &resultado)) return resultado;
     QString error;
-    if (!report::run(r, &error, parent)) {
+    if (!EnviaReporte(r, &error, parent)) {
         resultado.resultado = ResultadoFactura::Falla;
         resultado.mensaje = error;
         return resultado;

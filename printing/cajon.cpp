@@ -34,6 +34,14 @@ QString pulso() {
     return CodigosActuales().CodInicio + CodigosActuales().CodCajon;
 }
 
+// The pulse (or any control codes) to `destino` as bytes of their own, told as the drawer's failure.
+bool enviaPulso(const QString& destino, const QByteArray& bytes, ui::Prompts& avisos) {
+    Impresion i;
+    i.documento = QStringLiteral("Cajon");
+    i.bytes = bytes;
+    return avisaPulso(EnviaImpresion(destino, i), avisos);
+}
+
 }  // namespace
 
 bool PulsoCajon(ui::Prompts& avisos, const QString& destino) {
@@ -44,7 +52,7 @@ bool PulsoCajon(ui::Prompts& avisos, const QString& destino) {
         QString puerto = destino;
         return ImprimeEnPuerto(texto, &puerto, true, avisos);
     }
-    return avisaPulso(print::EnviaTrabajoCrudo(destino, QStringLiteral("Cajon"), print::aCp850(texto)), avisos);
+    return enviaPulso(destino, print::aCp850(texto), avisos);
 }
 
 bool AbreCajon(bool enTrabajo, ui::Prompts& avisos) {
@@ -73,10 +81,7 @@ bool SoloabreCajon(ui::Prompts& avisos) {
     if (print::NombraPuerto(G().Printer3)) {
         puerto = G().Printer3;
     } else if (!G().Printer3.isEmpty() && !ObtenerDatosImpresora(G().Printer3, puerto, driver)) {
-        avisos.message(QStringLiteral("No se encontró la impresora de tickets \"%1\". No se abrió el cajón.")
-                           .arg(G().Printer3),
-                       ui::Icon::Warning);
-        return false;
+        return avisaPulso({false, print::TextoSinImpresora(G().Printer3)}, avisos);
     }
     if (puerto.isEmpty()) puerto = QStringLiteral("LPT1:");
     if (!cajonActivo()) {
@@ -88,8 +93,7 @@ bool SoloabreCajon(ui::Prompts& avisos) {
 }
 
 bool AbreCajonPorPuerto(const QString& puerto, ui::Prompts& avisos) {
-    return avisaPulso(
-        print::EnviaAPuerto(puerto, QByteArrayLiteral("\x1bP1"), QStringLiteral("Cajon"), ImpresoraActual()), avisos);
+    return enviaPulso(puerto, QByteArrayLiteral("\x1bP1"), avisos);
 }
 
 bool AbreCajonAvisando(ui::Prompts& avisos) {

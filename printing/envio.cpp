@@ -2,7 +2,11 @@
 
 #include "platform/print/codepage850.h"
 #include "platform/print/impresoras.h"
+#include "platform/print/raster.h"
+#include "platform/report/pages.h"
+#include "platform/report/print.h"
 #include "printing/impresoraticket.h"
+#include "printing/paginarollo.h"
 #include "printing/textoticket.h"
 #include "shell/estado.h"
 
@@ -10,6 +14,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -22,19 +27,6 @@ SalidaImpresor& salidaImpresor() {
 
 const QString kSinImpresora =
     QStringLiteral("No hay impresora de tickets ni impresora predeterminada. No se imprimió nada.");
-
-print::Resultado imprimeEnQPrinter(const QString& nombre, const QString& texto, int puntos) {
-    if (nombre.isEmpty()) return {false, kSinImpresora};
-    QPrinter impresora(QPrinter::HighResolution);
-    impresora.setPrinterName(nombre);
-    if (!impresora.isValid())
-        return {false, QStringLiteral("La impresora %1 no está disponible.").arg(nombre)};
-    impresora.setPageLayout(QPageLayout(QPageSize(QSizeF(76, 279), QPageSize::Millimeter),
-                                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                        QPageLayout::Millimeter));
-    impresora.setDocName(QStringLiteral("Ticket"));
-    return print::ImprimeTexto(impresora, texto, puntos);
-}
 
 QString& ultimoFallo() {
     static QString motivo;
@@ -83,43 +75,157 @@ QString colaActual() {
     return cola.isEmpty() ? print::ImpresoraPredeterminada() : cola;
 }
 
-// Text with something to read (not control codes alone, as a drawer pulse is) for a queue that
-// takes pages: receipt bytes never reach it, whatever the method and code set say.
-bool vaComoPagina(const QString& cola, const QString& texto) {
-    if (cola.isEmpty() || print::TextoVisible(texto).trimmed().isEmpty()) return false;
-    const print::Destino d = print::ConsultaImpresora(cola);
-    return !d.puerto && d.toma == print::Toma::Paginas;
+// The receipt page of the printer object.
+const QPageSize& paginaTicket() {
+    static const QPageSize tamano(QSizeF(76, 279), QPageSize::Millimeter, QStringLiteral("Ticket"));
+    return tamano;
 }
 
-// The printer object's page on `cola`: the text drawn on the 76 x 279 mm page, the condensed-print
-// code on a line of its own.
-bool dibujaPagina(const QString& cola, const QString& texto, ui::Prompts& avisos) {
-    const QString pagina = QString(QChar(0x0f)) + QLatin1Char('\n') + texto + QLatin1Char('\n');
-    const SalidaImpresor& s = salidaImpresor();
-    const print::Resultado r = s ? s(pagina, TamanoFuenteTicket()) : imprimeEnQPrinter(cola, pagina, TamanoFuenteTicket());
+// What a printer's name stands for.
+struct Salida {
+    enum Clase { Cola, Dispositivo, Archivo } clase = Cola;
+    QString nombre;  // the queue, or the path written
+    print::Toma toma = print::Toma::Bytes;
+    print::Resultado disponible{true, {}};
+};
+
+Salida deCola(const print::Impresora& cola) {
+    const print::Destino d = print::ConsultaCola(cola);
+    return {Salida::Cola, cola.nombre, d.toma, d.disponible};
+}
+
+Salida resuelve(const QString& impresora, bool objeto = false) {
+    Salida s;
+    const QString nombre = impresora.trimmed().isEmpty() ? colaActual() : impresora;
+    if (nombre.isEmpty()) {
+        // The printer object a test (or a preview) put in place of the queue draws the page.
+        if (objeto && salidaImpresor()) s.toma = print::Toma::Paginas;
+        else s.disponible = {false, kSinImpresora};
+        return s;
+    }
+    QString error;
+    if (const auto cola = print::BuscaImpresora(nombre, &error)) return deCola(*cola);
+    if (!print::EsPuerto(nombre)) {
+        s.disponible = {false, error.isEmpty() ? print::TextoSinImpresora(nombre)
+                                               : QStringLiteral("No se pudo buscar la impresora \"%1\". %2").arg(nombre, error)};
+        return s;
+    }
+    // A device a queue drives is that queue's: a device URI only the spooler reaches, and a device
+    // file of a queue that takes pages or is stopped is not written behind its back.
+    error.clear();
+    const auto cola = print::ColaDeDispositivo(nombre, ImpresoraActual(), &error);
+    if (print::EsUri(nombre)) {
+        if (cola) return deCola(*cola);
+        s.disponible = {false, error.isEmpty() ? QStringLiteral("Ninguna cola de impresión usa el dispositivo %1. "
+                                                                "No se imprimió nada.").arg(nombre)
+                                               : error};
+        return s;
+    }
+    if (cola && (!cola->cruda() || cola->detenida || !cola->aceptaTrabajos)) return deCola(*cola);
+    s.nombre = print::RutaDePuerto(nombre);
+    s.clase = print::EsArchivo(nombre) ? Salida::Archivo : Salida::Dispositivo;
+    if (s.clase == Salida::Archivo && s.nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        s.toma = print::Toma::Paginas;
+    return s;
+}
+
+// A receipt text drawn on the printer object's 76 x 279 mm page, the condensed-print code on a line
+// of its own: into the PDF file named, or into one sent whole to the queue at that size.
+print::Resultado dibujaPagina(const Salida& s, const Impresion& i) {
+    const QString pagina = QString(QChar(0x0f)) + QLatin1Char('\n') + i.texto + QLatin1Char('\n');
+    if (const SalidaImpresor& propia = salidaImpresor()) return propia(pagina, TamanoFuenteTicket());
+    QTemporaryDir tmp;
+    if (s.clase != Salida::Archivo && !tmp.isValid()) return {false, QStringLiteral("No se pudo preparar el trabajo de impresión.")};
+    const QString archivo = s.clase == Salida::Archivo ? s.nombre : tmp.filePath(QStringLiteral("ticket.pdf"));
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(archivo);
+    impresora.setPageLayout(QPageLayout(paginaTicket(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    impresora.setDocName(i.documento);
+    impresora.setCreator(QStringLiteral("Quorvel"));
+    const print::Resultado r = print::ImprimeTexto(impresora, pagina, TamanoFuenteTicket());
+    if (!r.ok || s.clase == Salida::Archivo) return r;
+    // The roll's page as it is: a driver without that size puts it on its sheet unscaled.
+    return print::EnviaArchivo(s.nombre, archivo, i.documento,
+                               {{"media", print::MedioDePagina(paginaTicket())}, {"print-scaling", "none"}});
+}
+
+// A report's pages on a printer that takes pages (a queue with a driver, a PDF file).
+print::Resultado imprimePaginas(const Salida& s, const report::Request& r, QWidget* padre) {
+    report::Rendered hecho;
+    QString error;
+    if (!report::render(r, &hecho, &error)) return {false, error};
+    QPrinter impresora(QPrinter::HighResolution);
+    if (s.clase == Salida::Archivo) {
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(s.nombre);
+        impresora.setCreator(QStringLiteral("Quorvel"));
+    } else {
+        impresora.setPrinterName(s.nombre);
+    }
+    impresora.setDocName(r.title);
+    impresora.setCopyCount(std::max(1, r.copies));
+    report::Pages paginas(hecho);
+    // An empty reason: the person stopped it.
+    if (!report::print(paginas, &impresora, &error, padre)) return {false, error};
+    return {true, {}};
+}
+
+}  // namespace
+
+print::Resultado ImpresoraDisponible(const QString& impresora) { return resuelve(impresora).disponible; }
+
+print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
+    const Salida s = resuelve(impresora, i.objeto);
+    if (!s.disponible.ok) return s.disponible;
+    const bool paraLeer = i.reporte || !print::TextoVisible(i.texto).trimmed().isEmpty();
+    if (s.nombre.isEmpty() && !paraLeer) return {false, kSinImpresora};
+    if (s.toma == print::Toma::Paginas) {
+        if (paraLeer) return i.reporte ? imprimePaginas(s, *i.reporte, i.padre) : dibujaPagina(s, i);
+        // A PDF file has no drawer to open.
+        if (s.clase == Salida::Archivo) return {true, {}};
+    }
+    QByteArray bytes = i.bytes;
+    if (i.reporte) {
+        if (!i.rollo) return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
+        report::Rendered hecho;
+        QString error;
+        if (!report::render(*i.reporte, &hecho, &error)) return {false, error};
+        bytes = PaginaParaImpresoraCruda(hecho, print::PuntosDeRollo(76));
+    }
+    if (s.clase == Salida::Cola) return print::EnviaTrabajoCrudo(s.nombre, i.documento, bytes);
+    return print::EscribeEnDispositivo(s.nombre, bytes);
+}
+
+bool Envia(const QString& impresora, const Impresion& i, ui::Prompts& avisos) {
+    const print::Resultado r = EnviaImpresion(impresora, i);
     if (!r.ok) falla(avisos, r.error, r.error);
     return r.ok;
 }
 
-}  // namespace
+bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre) {
+    if (r.destination != report::Destination::Printer) return report::run(r, error, padre);
+    const QString impresora = r.printer.isEmpty() ? print::ImpresoraPredeterminada() : r.printer;
+    print::Resultado hecho{false, QStringLiteral("No hay una impresora predeterminada para el reporte.")};
+    if (!impresora.isEmpty()) {
+        Impresion i;
+        i.documento = r.title.isEmpty() ? QStringLiteral("Reporte") : r.title;
+        i.reporte = &r;
+        i.padre = padre;
+        hecho = EnviaImpresion(impresora, i);
+    }
+    if (!hecho.ok && error) *error = hecho.error;
+    return hecho.ok;
+}
 
 // The ticket printer must exist when one is named: a job for a missing printer is never sent to
 // whatever printer happened to be current.
 bool ImpresoraTicketDisponible(ui::Prompts& avisos) {
     const QString nombre = G().Printer3;
     if (nombre.isEmpty()) return true;
-    const print::Destino d = print::ConsultaImpresora(nombre);
-    if (d.disponible.ok) return true;
-    QString error;
-    if (print::BuscaImpresora(nombre, &error)) {
-        // A stopped queue is told before anything is laid out for it.
-        falla(avisos, d.disponible.error, d.disponible.error);
-        return false;
-    }
-    QString texto = QStringLiteral("No se encontró la impresora de tickets \"%1\". No se imprimió nada.").arg(nombre);
-    if (!error.isEmpty()) texto += QStringLiteral("\n") + error;
-    falla(avisos, texto, texto);
-    return false;
+    const print::Resultado r = ImpresoraDisponible(nombre);
+    if (!r.ok) falla(avisos, r.error, r.error);
+    return r.ok;
 }
 
 bool HayImpresoraListados(ui::Prompts& avisos) {
@@ -147,65 +253,43 @@ bool EnviaPorRutaTicket(const QString& texto, ui::Prompts& avisos, const QString
     if (!ImpresoraTicketDisponible(avisos)) return false;
     if (print::NombraPuerto(G().Printer3)) {
         QString puerto = G().Printer3;
-        return ImprimeEnPuerto(texto, &puerto, true, avisos);
+        return ImprimeEnPuerto(texto, &puerto, true, avisos, documento);
     }
     if (G().MetodoImpresion != 0) return ImprimeDirecto(documento, texto, avisos);
-    if (G().CodigosPTicket != 0) return ImprimeEnPuerto(texto, &G().PuertoTicket, true, avisos);
+    if (G().CodigosPTicket != 0) return ImprimeEnPuerto(texto, &G().PuertoTicket, true, avisos, documento);
     // Control codes on their own (a drawer pulse) mean nothing drawn on a page.
     if (crudo) return ImprimeDirecto(documento, texto, avisos);
-    return ImprimeEnPuerto(texto, nullptr, std::nullopt, avisos);
+    return ImprimeEnPuerto(texto, nullptr, std::nullopt, avisos, documento);
 }
 
 bool TerminaPrint(ui::Prompts& avisos) { return EnviaPorRutaTicket(TextoTicket(), avisos); }
 
 bool ImprimeEnPuerto(const QString& texto, QString* puerto, std::optional<bool> alPuerto,
-                     ui::Prompts& avisos) {
+                     ui::Prompts& avisos, const QString& documento) {
+    Impresion i;
+    i.documento = documento;
+    i.texto = texto;
+    if (!alPuerto.value_or(false)) {
+        i.bytes = print::aCp850(texto);
+        i.objeto = true;
+        return Envia(QString(), i, avisos);
+    }
     QString nombre = kPuertoPredeterminado;
     if (puerto) {
         if (puerto->isEmpty()) *puerto = kPuertoPredeterminado;
         nombre = *puerto;
     }
     if (nombre.endsWith(QLatin1Char(':'))) nombre.chop(1);
-
-    if (alPuerto.value_or(false)) {
-        QByteArray bytes;
-        bytes.append('\x0f');
-        bytes.append(print::aCp850(texto));
-        bytes.append("\r\n\x12");
-        // A device URI reaches the spooler queue that has that device; one that takes pages gets
-        // the page.
-        if (print::EsUri(nombre))
-            if (const auto cola = print::ColaDeDispositivo(nombre, ImpresoraActual()); cola && vaComoPagina(cola->nombre, texto))
-                return dibujaPagina(cola->nombre, texto, avisos);
-        const print::Resultado r =
-            print::EnviaAPuerto(nombre, bytes, QStringLiteral("Ticket"), ImpresoraActual());
-        if (!r.ok) falla(avisos, r.error, r.error);
-        return r.ok;
-    }
-    // A queue without a driver cannot print a page: it gets the text as the printer reads it.
-    const QString cola = colaActual();
-    if (const print::Destino d = cola.isEmpty() ? print::Destino{} : print::ConsultaImpresora(cola);
-        !d.nombre.isEmpty() && !d.puerto && d.toma == print::Toma::Bytes) {
-        const print::Resultado r = d.disponible.ok
-                                       ? print::EnviaTrabajoCrudo(cola, QStringLiteral("Ticket"), print::aCp850(texto))
-                                       : d.disponible;
-        if (!r.ok) falla(avisos, r.error, r.error);
-        return r.ok;
-    }
-    return dibujaPagina(cola, texto, avisos);
+    i.bytes = '\x0f' + print::aCp850(texto) + "\r\n\x12";
+    return Envia(nombre, i, avisos);
 }
 
 bool ImprimeDirecto(const QString& documento, const QString& texto, ui::Prompts& avisos) {
-    QString cola = ImpresoraActual();
-    if (cola.isEmpty()) cola = print::ImpresoraPredeterminada();
-    if (cola.isEmpty()) {
-        falla(avisos, kSinImpresora, kSinImpresora);
-        return false;
-    }
-    if (vaComoPagina(cola, texto)) return dibujaPagina(cola, texto, avisos);
-    const print::Resultado r = print::EnviaTrabajoCrudo(cola, documento, print::aCp850(texto));
-    if (!r.ok) falla(avisos, r.error, r.error);
-    return r.ok;
+    Impresion i;
+    i.documento = documento;
+    i.texto = texto;
+    i.bytes = print::aCp850(texto);
+    return Envia(QString(), i, avisos);
 }
 
 QString UltimoFalloImpresion() { return ultimoFallo(); }

@@ -1,22 +1,58 @@
 #pragma once
-// Sending a ticket to the receipt printer. Three paths, chosen by the branch parameters the way
-// TerminaPrint does: a raw spooler job (MetodoImpresion not 0), a write to the printer's port
-// (a code set other than 0), or the printer object (plain text on a 76 x 279 mm page).
-// Receipt printers are raw devices: a port that is a device URI is reached through the spooler,
-// and the printer object renders a page only on a queue with a driver (a raw queue gets the text
-// as bytes). The other way too: a queue that takes pages (a driver queue, also when reached by its
-// device URI) gets a text to read drawn as the printer-object path draws it, whatever the method
-// and code set; only control codes alone (a drawer pulse) go to it as raw bytes. A ticket printer
-// named by a port instead of a queue always takes the port path.
-// Every path reports failure to the person and to the caller; nothing is retried.
+// Every print of the program leaves through Envia (or EnviaImpresion): ticket text, a drawer
+// pulse, the printer dialog's sample, a page laid out for the roll (as a raster) and a report's
+// pages. It finds what the printer's name stands for: a spooler queue (exact case) and the kind of
+// job its driver takes, a device URI followed to the queue that has that device, a port ("LPT1:",
+// a device file) written directly, or a file where a file was named as such ("file:/...", a whole
+// path outside /dev; one ending in ".pdf" takes pages as a PDF). A bare word that is none of these
+// is a missing printer, never a file in the working folder.
+// Receipt printers are raw devices: they get bytes, and a page meant for the roll as a raster. A
+// printer that takes pages gets a receipt text drawn on the 76 x 279 mm page, never receipt bytes;
+// only control codes alone (a drawer pulse) go to it as raw bytes.
+// The ticket's three paths, chosen by the branch parameters the way TerminaPrint does (a raw
+// spooler job when MetodoImpresion is not 0, a write to the printer's port for a code set other
+// than 0, or the printer object) only decide which printer and which bytes; a ticket printer named
+// by a port instead of a queue always takes the port path. Every path reports failure to the
+// person once and to the caller; nothing is retried.
 
 #include "platform/print/salida.h"
+#include "platform/report/report.h"
 #include "platform/ui/prompts.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+class QWidget;
+
+// One print, as each kind of printer takes it.
+struct Impresion {
+    QString documento = QStringLiteral("Ticket");  // the spooler job's name
+    QByteArray bytes;  // what a printer that passes bytes receives (a raw queue, a port, a file)
+    // The receipt text a printer that takes pages draws; with nothing to read in it (a drawer
+    // pulse) the bytes go as they are to any printer.
+    QString texto;
+    // Pages laid out instead of a text: a printer that takes pages prints them; one that passes
+    // bytes gets them as a raster when they are laid out for the roll (`rollo`) and refuses them
+    // otherwise.
+    const report::Request* reporte = nullptr;
+    bool rollo = false;
+    QWidget* padre = nullptr;  // for the pages' progress window
+    // Sent by the printer-object path: the output put in the QPrinter's place
+    // (EstableceSalidaImpresor) draws it.
+    bool objeto = false;
+};
+// Sends `i` to `impresora` ("" = the current printer, else the spooler's default) and says nothing.
+print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i);
+// The same, a failure told to the person (and kept for UltimoFalloImpresion).
+bool Envia(const QString& impresora, const Impresion& i, ui::Prompts& avisos);
+// Whether `impresora` takes a job now, asked before anything is laid out for it: a missing queue,
+// a stopped one, a device URI no queue has.
+print::Resultado ImpresoraDisponible(const QString& impresora);
+// A report run: to a printer through EnviaImpresion ("" = the spooler's default), any other
+// destination (preview, PDF) by the report layer.
+bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre = nullptr);
 
 // Starts a ticket job on the buffer: looks up the ticket printer (Printer3) and makes it current,
 // keeps its port in PuertoTicket, loads the code set and appends its initialise code. Does not
@@ -38,12 +74,13 @@ bool EnviaPorRutaTicket(const QString& texto, ui::Prompts& avisos,
                         const QString& documento = QStringLiteral("Ticket"), bool crudo = false);
 
 // Port path when `alPuerto` is true, printer-object path otherwise. A missing port means "LPT1:";
-// an empty one is set to "LPT1:" in the caller's variable. One trailing ':' is dropped before the
-// port is mapped to its device file (a device URI goes as a raw job on its queue). Without
-// `alPuerto` the page is set to 76 x 279 mm, or the text goes raw when the queue has no driver.
+// an empty one is set to "LPT1:" in the caller's variable; one trailing ':' is dropped. The port
+// path frames the text in condensed print (0F ... CR LF 12); the printer object draws it on the
+// current printer's 76 x 279 mm page, or sends it as bytes when that queue has no driver.
 bool ImprimeEnPuerto(const QString& texto, QString* puerto, std::optional<bool> alPuerto,
-                     ui::Prompts& avisos);
-// Spooler path: one raw job named `documento` on the current printer.
+                     ui::Prompts& avisos, const QString& documento = QStringLiteral("Ticket"));
+// Spooler path: one raw job named `documento` on the current printer (drawn as a page when that
+// queue takes pages).
 bool ImprimeDirecto(const QString& documento, const QString& texto, ui::Prompts& avisos);
 
 // The reason the last failed send gave, as its message said it ("" before any failure).

@@ -69,19 +69,18 @@ bool ImprimeMuestraEscPos(const QString& impresora, const QString& puerto, ui::P
                        ui::Icon::Warning);
         return false;
     }
-    // The sample is ESC/POS bytes: a port that is the device of a queue taking pages never gets them.
-    if (print::EsUri(puerto))
-        if (const auto cola = print::ColaDeDispositivo(puerto, impresora); cola && !cola->cruda()) {
-            avisos.message(QStringLiteral("No se imprimió la prueba: la impresora %1 imprime páginas y la muestra "
-                                          "es para una impresora de tickets.")
-                               .arg(cola->nombre),
-                           ui::Icon::Warning);
-            return false;
-        }
-    const print::Resultado r = print::EnviaAPuerto(puerto, MuestraEscPos(), QStringLiteral("Prueba"), impresora);
-    if (!r.ok)
-        avisos.message(QStringLiteral("No se imprimió la prueba en el puerto %1. %2").arg(puerto, r.error),
-                       ui::Icon::Warning);
+    // The box names a queue, a port or a file as any printer of the program; a queue that takes
+    // pages gets the sample drawn.
+    Impresion i;
+    i.documento = QStringLiteral("Prueba");
+    i.bytes = MuestraEscPos();
+    i.texto = QString::fromLatin1(i.bytes);
+    const print::Resultado r = EnviaImpresion(puerto.trimmed(), i);
+    if (!r.ok) {
+        DocumentoImpreso prueba;
+        prueba.documento = QStringLiteral("La prueba de impresión en %1").arg(puerto.trimmed());
+        avisos.message(MensajeNoImpreso(prueba, r.error), ui::Icon::Warning);
+    }
     return r.ok;
 }
 
@@ -110,39 +109,31 @@ bool imprimePrueba(const PruebaTicket& p, ui::Prompts& avisos, const QDateTime& 
     auto& g = G();
     // The decoration routines read the set from the shared state: the form's one for this job.
     g.CodigosPTicket = p.codigos;
-    QString puerto;
     const bool conImpresora = !p.impresora.isEmpty();
-    // A printer named by its port takes the port path, whatever the method.
-    const bool esPuerto = print::NombraPuerto(p.impresora);
-    if (esPuerto) {
-        puerto = p.impresora;
-        if (!p.cajon) avisos.message(QStringLiteral("pulso cajon desact"));
+    // The form's printer and method, sent the way a ticket is (the guard puts the branch's back).
+    g.Printer3 = p.impresora;
+    g.MetodoImpresion = p.metodo;
+    if (print::NombraPuerto(p.impresora)) {
+        g.PuertoTicket = p.impresora;
     } else if (conImpresora) {
-        QString driver;
+        QString puerto, driver;
         if (!ObtenerDatosImpresora(p.impresora, puerto, driver)) {
-            avisos.message(QStringLiteral("No se encontró la impresora de tickets \"%1\". No se imprimió nada.")
-                               .arg(p.impresora),
-                           ui::Icon::Warning);
+            avisos.message(print::TextoSinImpresora(p.impresora), ui::Icon::Warning);
             return false;
         }
-        if (!p.cajon) avisos.message(QStringLiteral("pulso cajon desact"));
+        g.PuertoTicket = puerto;
     } else {
         EstableceImpresoraActual(QString());  // the default printer
     }
-    // The drawer opens before the lines print, by the way the form's values send a ticket, as raw
-    // bytes of its own whatever the queue draws.
+    if (conImpresora && !p.cajon) avisos.message(QStringLiteral("pulso cajon desact"));
+    // The drawer opens before the lines print, as raw bytes of its own whatever the queue draws.
     if (conImpresora && p.cajon) {
-        g.Printer3 = p.impresora;
-        g.MetodoImpresion = p.metodo;
         g.OpenCDrawer = 1;
         if (!PulsoCajon(avisos)) return false;
     }
     LimpiaTextoTicket();
     AgregaTextoTicket(TextoPruebaTicket(p, conImpresora, ahora));
-    if (esPuerto) return ImprimeEnPuerto(TextoTicket(), &puerto, true, avisos);
-    if (p.metodo != 0) return ImprimeDirecto(QStringLiteral("Ticket"), TextoTicket(), avisos);
-    if (p.codigos != 0) return ImprimeEnPuerto(TextoTicket(), &puerto, true, avisos);
-    return ImprimeEnPuerto(TextoTicket(), nullptr, false, avisos);
+    return EnviaPorRutaTicket(TextoTicket(), avisos);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 
 // The dialog's sample: thirteen lines, each followed by CR LF, ending with a paper cut with feed.
 QByteArray MuestraEscPos();
-// Writes the sample to the device the port names ("lpt1:" is /dev/lp0). The printer named in the
-// dialog becomes the current one. A port that cannot be opened is reported by name; nothing is
-// written then.
+// Sends the sample by the one sending routine to what `puerto` names: a queue (raw bytes, or the
+// sample drawn when the queue takes pages), a port ("lpt1:" is /dev/lp0) or a file named as such.
+// The printer named in the dialog becomes the current one. A failure is said once, naming the box's
+// text; nothing is written then.
 bool ImprimeMuestraEscPos(const QString& impresora, const QString& puerto, ui::Prompts& avisos);
 
 // The form's values the test ticket uses in place of the branch's own.

@@ -4,6 +4,7 @@
 #include "platform/report/records.h"
 #include "platform/report/totals.h"
 #include "platform/ui/sesion.h"
+#include "printing/envio.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/rutinas_bd.h"
@@ -335,7 +336,7 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
 
     QString error;
     const int abiertas = report::openPreviews().size();
-    const bool hecho = s.salida ? s.salida(r, &error) : report::run(r, &error, ui::PadreDeSesion(parent));
+    const bool hecho = s.salida ? s.salida(r, &error) : EnviaReporte(r, &error, ui::PadreDeSesion(parent));
     if (hecho && s.conservaFilas)
         *s.conservaFilas = guardaFilas() ? r.rows : std::move(r.rows);
     if (guardaFilas())

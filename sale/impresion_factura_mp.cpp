@@ -1,12 +1,8 @@
 #include "sale/impresion_factura_mp.h"
 
-#include "platform/print/codepage850.h"
 #include "platform/print/impresoras.h"
-#include "platform/print/raster.h"
-#include "platform/print/salida.h"
 #include "printing/cajon.h"
-#include "printing/juegocodigos.h"
-#include "printing/paginarollo.h"
+#include "printing/envio.h"
 #include "printing/reporte.h"
 #include "shell/estado.h"
 
@@ -21,20 +17,6 @@ public:
     ui::Answer question(const QString&, const QString&, bool, bool) override { return ui::Answer::No; }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
 };
-
-// The roll the mini-printer template is laid out for.
-constexpr int kRolloMm = 76;
-
-// The page as a raster image on a raw queue or a port, with its cut.
-bool enviaComoImagen(const report::Request& r, const print::Destino& destino, QString* error) {
-    report::Rendered pagina;
-    if (!report::render(r, &pagina, error)) return false;
-    const QByteArray bytes = PaginaParaImpresoraCruda(pagina, print::PuntosDeRollo(kRolloMm));
-    const print::Resultado e = destino.puerto ? print::EnviaAPuerto(destino.nombre, bytes, r.title)
-                                              : print::EnviaTrabajoCrudo(destino.nombre, r.title, bytes);
-    if (!e.ok && error) *error = e.error;
-    return e.ok;
-}
 
 }  // namespace
 
@@ -54,28 +36,31 @@ bool ImprimeTicket2(qint64 numero, qint64 numeroDocumento, const DestinoImpresio
     s.formulas = [numero](const db::Rows& filas, report::Formulas& f) { FormulasFactura(numero, filas, f); };
     s.datos = DatosFactura;
     const bool aPdf = destino.destino == report::Destination::Pdf;
-    // A receipt printer without a driver takes the page only as a picture of its own dots; a
-    // printer that takes nothing now is told before anything is read or laid out.
+    // A printer that takes nothing now is told before anything is read or laid out; the page then
+    // leaves by the one sending routine, which finds what the name stands for (a device URI is its
+    // queue's): pages for a printer that takes pages, a picture of the roll's dots for a receipt
+    // printer.
     const QString nombre = s.impresora.isEmpty() ? print::ImpresoraPredeterminada() : s.impresora;
-    print::Destino impresora;
-    if (!aPdf && !nombre.isEmpty()) {
-        impresora = print::ConsultaImpresora(nombre);
-        if (!impresora.disponible.ok) {
-            prompts.message(impresora.disponible.error, ui::Icon::Warning);
-            return false;
-        }
-    }
-    const bool comoImagen = !impresora.nombre.isEmpty() && impresora.toma == print::Toma::Bytes;
     if (aPdf) {
         s.destino = report::Destination::Pdf;
         s.archivoPdf = destino.archivoPdf;
     } else {
+        if (const print::Resultado r = ImpresoraDisponible(nombre); !r.ok) {
+            prompts.message(r.error, ui::Icon::Warning);
+            return false;
+        }
         s.destino = report::Destination::Printer;
-    }
-    if (comoImagen)
-        s.salida = [impresora](const report::Request& r, QString* error) {
-            return enviaComoImagen(r, impresora, error);
+        s.salida = [nombre, parent](const report::Request& r, QString* error) {
+            Impresion i;
+            i.documento = r.title;
+            i.reporte = &r;
+            i.rollo = true;
+            i.padre = parent;
+            const print::Resultado hecho = EnviaImpresion(nombre, i);
+            if (!hecho.ok && error) *error = hecho.error;
+            return hecho.ok;
         };
+    }
     if (printing::CorreReporte(s, prompts, parent) != printing::ResultadoReporte::Hecho)
         return false;
     if (aPdf) {

@@ -99,9 +99,11 @@ qint64 Guarda(db::Database& bd, const DatosESInv& datos, const std::vector<Linea
         d.documento = QStringLiteral("La entrada/salida de inventario %1").arg(numero);
         d.grabado = QStringLiteral("quedó grabada");
         d.falla = QStringLiteral("su comprobante no se imprimió");
-        ImprimeAvisando(prompts, d, [&](ui::Prompts& p) {
-            return ImprimeCompESInvTicket(numero, QDateTime::currentDateTime(), datos.TextoES, comprobante, p);
-        });
+        // A failure already says the movement was stored: no success follows it.
+        if (!ImprimeAvisando(prompts, d, [&](ui::Prompts& p) {
+                return ImprimeCompESInvTicket(numero, QDateTime::currentDateTime(), datos.TextoES, comprobante, p);
+            }))
+            return numero;
     }
     prompts.message(QString::fromUtf8("La Entrada/Salida a inventario se realizó con éxito."));
     return numero;
@@ -228,19 +230,12 @@ void ConstruyeCompESInv(qint64 numero, const QDateTime& momento, const QString& 
 
 bool ImprimeCompESInvTicket(qint64 numero, const QDateTime& momento, const QString& textoES,
                             const std::vector<LineaComprobante>& lineas, ui::Prompts& prompts) {
-    const EstadoGlobal& g = G();
-    // The voucher keeps the ticket printer's port in its own variables.
-    QString puerto, driver;
-    if (!g.Printer3.isEmpty()) {
-        if (!ImpresoraTicketDisponible(prompts)) return false;
-        ObtenerDatosImpresora(g.Printer3, puerto, driver);
-        SeleccionaImpresora(g.Printer3);
-    }
+    // A printer that takes nothing now is told before the voucher is laid out; it then goes the
+    // way a ticket goes, as a job of its own name.
+    if (!ImpresoraTicketDisponible(prompts)) return false;
+    IniciaPrint();
     ConstruyeCompESInv(numero, momento, textoES, lineas);
-    const QString texto = TextoTicket();
-    if (g.MetodoImpresion != 0) return ImprimeDirecto(QStringLiteral("Entrada/Salida"), texto, prompts);
-    if (g.CodigosPTicket != 0) return ImprimeEnPuerto(texto, &puerto, true, prompts);
-    return ImprimeEnPuerto(texto, nullptr, std::nullopt, prompts);
+    return EnviaPorRutaTicket(TextoTicket(), prompts, QStringLiteral("Entrada/Salida"));
 }
 
 }  // namespace venta

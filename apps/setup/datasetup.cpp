@@ -290,6 +290,12 @@ bool createDataFolder(const Options& o, QString* error, QStringList* created) {
     return true;
 }
 
+QStringList impresorasDemo(const QString& dataFolder) {
+    const QDir carpeta(QDir(QFileInfo(dataFolder).absoluteFilePath()).filePath(QStringLiteral("Impresiones")));
+    return {carpeta.filePath(QStringLiteral("facturas.pdf")), carpeta.filePath(QStringLiteral("reportes.pdf")),
+            carpeta.filePath(QStringLiteral("tickets.txt"))};
+}
+
 bool addDemoCatalogue(const QString& dataFolder, const QString& branchShortName, QString* error) {
     struct P {
         const char* codigo;
@@ -370,6 +376,15 @@ bool addDemoCatalogue(const QString& dataFolder, const QString& branchShortName,
                          QStringLiteral("72000"), QStringLiteral("2221234567"), 1, 5000.0},
                         &e))
         return fail(QStringLiteral("clientes"));
+    // A first sale prints nowhere real: the demo's printers are files of its own.
+    const QStringList impresoras = impresorasDemo(dataFolder);
+    if (!QDir().mkpath(QFileInfo(impresoras.front()).absolutePath())) {
+        sucursal->rollback();
+        return setError(error, QStringLiteral("No se pudo crear la carpeta %1").arg(QFileInfo(impresoras.front()).absolutePath()));
+    }
+    if (!sucursal->exec(QStringLiteral("UPDATE Parametros SET Printer1 = ?, Printer2 = ?, Printer3 = ?"),
+                        {impresoras[0], impresoras[1], impresoras[2]}, &e))
+        return fail(QStringLiteral("impresoras"));
     if (!sucursal->commit(&e)) return fail(QStringLiteral("guardar"));
     sucursal.reset();
 

@@ -65,7 +65,12 @@ bool createDataFolder(const Options& options, QString* error, QStringList* creat
 // A branch database made from the data folder's template, with its number in Parametros.Sucursal
 // and its links to the central file (sucursales::CreaArchivoSucursal on the data folder's paths).
 bool createBranch(const QString& dataFolder, const QString& shortName, int number, QString* error);
-// About 20 products with barcodes and stock in branch `sucursal`, a seller and two customers.
+// The demo's printers, files in <data>/Impresiones: the invoice and report printers take pages as
+// PDF files (facturas.pdf, reportes.pdf, each print replacing the last), the ticket printer gets
+// what a receipt printer would, appended to tickets.txt.
+QStringList impresorasDemo(const QString& dataFolder);
+// About 20 products with barcodes and stock in branch `sucursal`, a seller and two customers, and
+// the demo's printers (impresorasDemo) as the branch's three printers.
 bool addDemoCatalogue(const QString& dataFolder, const QString& branchShortName, QString* error);
 
 // Copies into an existing data folder's Reports/ every template it lacks; a template already there

@@ -21,8 +21,7 @@ std::vector<Impresora> ListaImpresoras(QString* error) {
         // "not found" is an empty spooler, not a failure
         const bool vacio = respuesta && ippGetStatusCode(respuesta) == IPP_STATUS_ERROR_NOT_FOUND;
         if (!vacio && error)
-            *error = QStringLiteral("No se pudo consultar el servicio de impresión: ")
-                     + QString::fromUtf8(cupsLastErrorString());
+            *error = QStringLiteral("No se pudo consultar el servicio de impresión: ") + CausaServicio() + QLatin1Char('.');
         ippDelete(respuesta);
         return lista;
     }
@@ -57,6 +56,29 @@ std::vector<Impresora> ListaImpresoras(QString* error) {
     return lista;
 }
 
+QString CausaServicio() {
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return QStringLiteral("la cola de impresión no existe");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return QStringLiteral("la cola de impresión está detenida y no acepta trabajos");
+    case IPP_STATUS_ERROR_BUSY: return QStringLiteral("la impresora está ocupada");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return QStringLiteral("no tiene permiso para imprimir en ella");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_DEVICE:
+    case IPP_STATUS_ERROR_INTERNAL:
+        return QStringLiteral("el servicio de impresión no está en marcha o no responde");
+    default: return QStringLiteral("el servicio de impresión rechazó la petición");
+    }
+}
+
+QString TextoSinImpresora(const QString& nombre) {
+    return QStringLiteral("No existe la impresora \"%1\" (ni cola de impresión ni puerto con ese nombre). "
+                          "No se imprimió nada.")
+        .arg(nombre);
+}
+
 bool Impresora::cruda() const {
     return driver.trimmed().isEmpty() || driver.trimmed() == QLatin1String("Local Raw Printer");
 }
@@ -83,13 +105,20 @@ bool EsPuerto(const QString& nombre) {
            dispositivo.match(n).hasMatch();
 }
 
+bool EsArchivo(const QString& nombre) {
+    const QString n = nombre.trimmed();
+    return n.startsWith(QLatin1String("file:/")) || (n.startsWith(QLatin1Char('/')) && !n.startsWith(QLatin1String("/dev/")));
+}
+
 bool NombraPuerto(const QString& nombre) { return EsPuerto(nombre) && !BuscaImpresora(nombre); }
 
 std::optional<Impresora> ColaDeDispositivo(const QString& uri, const QString& preferida, QString* error) {
     const QString buscado = uri.trimmed();
+    const QString ruta = EsUri(buscado) ? QString() : RutaDePuerto(buscado);
     std::optional<Impresora> primera;
     for (const Impresora& i : ListaImpresoras(error)) {
-        if (i.dispositivo != buscado) continue;
+        if (i.dispositivo != buscado && (ruta.isEmpty() || EsUri(i.dispositivo) || RutaDePuerto(i.dispositivo) != ruta))
+            continue;
         if (i.nombre == preferida) return i;
         if (!primera) primera = i;
     }

@@ -26,6 +26,10 @@ struct Impresora {
 std::vector<Impresora> ListaImpresoras(QString* error = nullptr);
 // The queue with exactly this name (case-sensitive), if any.
 std::optional<Impresora> BuscaImpresora(const QString& nombre, QString* error = nullptr);
+// Why the spooler did not answer the last request, in the person's words (its own text is English).
+QString CausaServicio();
+// The one wording of a printer name that is neither a queue nor a port nor a file.
+QString TextoSinImpresora(const QString& nombre);
 // The spooler's default queue, "" when there is none.
 QString ImpresoraPredeterminada();
 
@@ -35,10 +39,14 @@ bool EsUri(const QString& puerto);
 // A name that stands for a port rather than a queue: "LPTn"/"COMn" (with or without ":"), a path,
 // a device URI.
 bool EsPuerto(const QString& nombre);
+// A file named as such: "file:/..." or a whole path outside /dev. Only such a name is written as
+// a plain file; a bare word is a queue's name, never a file in the working folder.
+bool EsArchivo(const QString& nombre);
 // A ticket printer named by its port rather than a queue: a port name (EsPuerto) that is not also
 // the name of a queue.
 bool NombraPuerto(const QString& nombre);
-// The queue whose device is `uri`; `preferida` first when its device is that one.
+// The queue whose device is `uri` (a port written another way, "LPT1:" for "parallel:/dev/lp0",
+// counts as the same device); `preferida` first when its device is that one.
 std::optional<Impresora> ColaDeDispositivo(const QString& uri, const QString& preferida = {},
                                           QString* error = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 
@@ -37,22 +38,6 @@ QString causaSistema(int numero) {
     }
 }
 
-// The spooler's last failure in the person's words; its own text is English and is not shown.
-QString causaSpooler() {
-    switch (cupsLastError()) {
-    case IPP_STATUS_ERROR_NOT_FOUND: return QStringLiteral("la cola de impresión no existe");
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return QStringLiteral("la cola de impresión está detenida y no acepta trabajos");
-    case IPP_STATUS_ERROR_BUSY: return QStringLiteral("la impresora está ocupada");
-    case IPP_STATUS_ERROR_FORBIDDEN:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return QStringLiteral("no tiene permiso para imprimir en ella");
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-    case IPP_STATUS_ERROR_DEVICE: return QStringLiteral("no se pudo conectar con el servicio de impresión");
-    default: return QStringLiteral("el servicio de impresión rechazó el trabajo");
-    }
-}
-
 }  // namespace
 
 QString TextoErrorSistema(int numero) { return causaSistema(numero); }
@@ -70,19 +55,29 @@ Destino ConsultaImpresora(const QString& nombre) {
     }
     if (!cola) {
         d.disponible = {false, error.isEmpty()
-                                   ? QStringLiteral("No existe la cola de impresión %1. No se imprimió nada.").arg(nombre)
+                                   ? TextoSinImpresora(nombre)
                                    : error};
         return d;
     }
-    d.toma = cola->cruda() ? Toma::Bytes : Toma::Paginas;
+    return ConsultaCola(*cola);
+}
+
+Destino ConsultaCola(const Impresora& cola) {
+    Destino d;
+    d.nombre = cola.nombre;
+    d.toma = cola.cruda() ? Toma::Bytes : Toma::Paginas;
     // The spooler's own note on the state ("Paused") is English and adds nothing to the state.
-    if (cola->detenida)
-        d.disponible = {false, QStringLiteral("La cola de impresión %1 está detenida. No se imprimió nada.").arg(nombre)};
-    else if (!cola->aceptaTrabajos)
-        d.disponible = {false, QStringLiteral("La cola de impresión %1 no acepta trabajos. No se imprimió nada.").arg(nombre)};
+    if (cola.detenida)
+        d.disponible = {false, QStringLiteral("La cola de impresión %1 está detenida. No se imprimió nada.").arg(cola.nombre)};
+    else if (!cola.aceptaTrabajos)
+        d.disponible = {false, QStringLiteral("La cola de impresión %1 no acepta trabajos. No se imprimió nada.").arg(cola.nombre)};
     else
         d.disponible = {true, {}};
     return d;
+}
+
+QString TextoSinPaginas(const QString& nombre) {
+    return QStringLiteral("La impresora %1 es de tickets y no imprime páginas. No se imprimió nada.").arg(nombre);
 }
 
 Resultado RevisaCola(const QString& impresora) { return ConsultaImpresora(impresora).disponible; }
@@ -91,8 +86,7 @@ Resultado AdmitePaginas(const QString& impresora) {
     const Destino d = ConsultaImpresora(impresora);
     if (!d.disponible.ok) return d.disponible;
     if (d.puerto || d.toma != Toma::Paginas)
-        return {false, QStringLiteral("La impresora %1 es de tickets y no imprime páginas. No se imprimió nada.")
-                           .arg(impresora)};
+        return {false, TextoSinPaginas(impresora)};
     return {true, {}};
 }
 
@@ -189,23 +183,49 @@ Resultado EnviaTrabajoCrudo(const QString& impresora, const QString& trabajo,
     const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, nombre.constData(), titulo.constData(), 0, nullptr);
     if (id <= 0)
         return {false, QStringLiteral("No se pudo crear el trabajo en la impresora %1: %2")
-                           .arg(impresora, causaSpooler())};
+                           .arg(impresora, CausaServicio())};
     if (cupsStartDocument(CUPS_HTTP_DEFAULT, nombre.constData(), id, titulo.constData(),
                           CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-        const QString e = causaSpooler();
+        const QString e = CausaServicio();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), id, 0);
         return {false, QStringLiteral("No se pudo enviar el trabajo a la impresora %1: %2").arg(impresora, e)};
     }
     if (!bytes.isEmpty() &&
         cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) !=
             HTTP_STATUS_CONTINUE) {
-        const QString e = causaSpooler();
+        const QString e = CausaServicio();
         cupsFinishDocument(CUPS_HTTP_DEFAULT, nombre.constData());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, nombre.constData(), id, 0);
         return {false, QStringLiteral("No se pudo enviar el trabajo a la impresora %1: %2").arg(impresora, e)};
     }
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nombre.constData()) > IPP_STATUS_OK_CONFLICTING)
-        return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2").arg(impresora, causaSpooler())};
+        return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2").arg(impresora, CausaServicio())};
+    return ConfirmaTrabajo(impresora, id);
+}
+
+QByteArray MedioDePagina(const QPageSize& tamano) {
+    switch (tamano.id()) {
+    case QPageSize::A4: return "iso_a4_210x297mm";
+    case QPageSize::Legal: return "na_legal_8.5x14in";
+    case QPageSize::Letter: return "na_letter_8.5x11in";
+    default: {
+        const QSizeF mm = tamano.size(QPageSize::Millimeter);
+        return QStringLiteral("Custom.%1x%2mm").arg(qRound(mm.width())).arg(qRound(mm.height())).toLatin1();
+    }
+    }
+}
+
+Resultado EnviaArchivo(const QString& impresora, const QString& archivo, const QString& trabajo,
+                       const std::vector<std::pair<QByteArray, QByteArray>>& opciones) {
+    cups_option_t* lista = nullptr;
+    int n = 0;
+    for (const auto& [nombre, valor] : opciones) n = cupsAddOption(nombre.constData(), valor.constData(), n, &lista);
+    const int id = cupsPrintFile(impresora.toUtf8().constData(), QFile::encodeName(archivo).constData(),
+                                 trabajo.toUtf8().constData(), n, lista);
+    cupsFreeOptions(n, lista);
+    if (id <= 0)
+        return {false, QStringLiteral("La impresora %1 no aceptó el trabajo: %2. No se imprimió nada.")
+                           .arg(impresora, CausaServicio())};
     return ConfirmaTrabajo(impresora, id);
 }
 
@@ -234,24 +254,39 @@ Resultado EscribeEnDispositivo(const QString& ruta, const QByteArray& bytes) {
     return {true, {}};
 }
 
-Resultado EnviaAPuerto(const QString& puerto, const QByteArray& bytes, const QString& trabajo,
-                       const QString& preferida) {
-    if (!EsUri(puerto)) {
-        // The device of a stopped queue is not written behind the spooler's back.
-        if (const auto cola = preferida.isEmpty() ? std::nullopt : BuscaImpresora(preferida);
-            cola && RutaDePuerto(cola->dispositivo) == RutaDePuerto(puerto))
-            if (const Resultado r = RevisaCola(cola->nombre); !r.ok) return r;
-        return EscribeEnDispositivo(RutaDePuerto(puerto), bytes);
+namespace {
+
+// The visible lines of a receipt text, each with the alignment the printer gives it: 0 left,
+// 1 centred, 2 right, as the last ESC a before or on the line said. A line keeps the alignment its
+// first character was printed with, the way the printer lays out a whole line at once.
+std::vector<std::pair<QString, int>> lineasAlineadas(const QString& texto) {
+    std::vector<std::pair<QString, int>> lineas;
+    int alineacion = 0;
+    for (const QString& linea : texto.split(QLatin1Char('\n'))) {
+        QString visible;
+        int propia = alineacion;
+        for (qsizetype i = 0; i < linea.size(); ++i) {
+            const QChar c = linea[i];
+            if ((c == QChar(0x1b) || c == QChar(0x1d)) && i + 1 < linea.size()) {
+                const QChar orden = linea[i + 1];
+                const QStringView resto = QStringView(linea).mid(i + 2);
+                if (c == QChar(0x1b) && orden == QLatin1Char('a') && !resto.isEmpty()) {
+                    const ushort n = resto[0].unicode();
+                    alineacion = n == '1' || n == 1 ? 1 : n == '2' || n == 2 ? 2 : 0;
+                    if (visible.isEmpty()) propia = alineacion;
+                }
+                const int n = c == QChar(0x1b) ? parametrosEsc(orden) : parametrosGs(orden, resto);
+                i += 1 + std::min<qsizetype>(n, resto.size());
+                continue;
+            }
+            if (c.unicode() >= 0x20) visible.append(c);
+        }
+        lineas.emplace_back(visible, propia);
     }
-    QString error;
-    const auto cola = ColaDeDispositivo(puerto, preferida, &error);
-    if (!cola)
-        return {false, error.isEmpty()
-                           ? QStringLiteral("Ninguna cola de impresión usa el dispositivo %1. No se imprimió nada.")
-                                 .arg(puerto)
-                           : error};
-    return EnviaTrabajoCrudo(cola->nombre, trabajo, bytes);
+    return lineas;
 }
+
+}  // namespace
 
 Resultado ImprimeTexto(QPrinter& impresora, const QString& texto, int puntos) {
     const bool aCola = impresora.outputFormat() == QPrinter::NativeFormat;
@@ -269,8 +304,9 @@ Resultado ImprimeTexto(QPrinter& impresora, const QString& texto, int puntos) {
     pintor.setFont(fuente);
     const int alto = pintor.fontMetrics().lineSpacing();
     const int fondo = int(impresora.pageLayout().paintRectPixels(impresora.resolution()).height());
+    const int ancho = int(impresora.pageLayout().paintRectPixels(impresora.resolution()).width());
     int y = alto;
-    for (const QString& visible : TextoVisible(texto).split(QLatin1Char('\n'))) {
+    for (const auto& [visible, alineacion] : lineasAlineadas(texto)) {
         if (y > fondo) {
             if (!impresora.newPage()) {
                 pintor.end();
@@ -278,7 +314,8 @@ Resultado ImprimeTexto(QPrinter& impresora, const QString& texto, int puntos) {
             }
             y = alto;
         }
-        pintor.drawText(0, y, visible);
+        const int libre = std::max(0, ancho - pintor.fontMetrics().horizontalAdvance(visible));
+        pintor.drawText(alineacion == 1 ? libre / 2 : alineacion == 2 ? libre : 0, y, visible);
         y += alto;
     }
     if (!pintor.end()) return {false, QStringLiteral("No se pudo terminar la impresión.")};

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
+class QPageSize;
 class QPrinter;
 
 namespace print {
@@ -34,6 +38,11 @@ struct Destino {
 // or rejecting queue does not: a stopped queue would hold the job silently and print it whenever
 // someone restarts it.
 Destino ConsultaImpresora(const QString& nombre);
+struct Impresora;
+// ConsultaImpresora's answer for a queue already found.
+Destino ConsultaCola(const Impresora& cola);
+// The one wording of a page refused by a printer that passes bytes (a receipt printer).
+QString TextoSinPaginas(const QString& nombre);
 // Whether queue `impresora` takes a job now: ConsultaImpresora's answer for it.
 Resultado RevisaCola(const QString& impresora);
 // A page for queue `impresora`: refused before anything is laid out when the queue does not take
@@ -71,18 +80,21 @@ QString TextoVisible(const QString& texto);
 Resultado EnviaTrabajoCrudo(const QString& impresora, const QString& trabajo,
                             const QByteArray& bytes);
 
+// The spooler's name of a page size ("iso_a4_210x297mm", "Custom.76x279mm").
+QByteArray MedioDePagina(const QPageSize& tamano);
+// One job of the PDF file `archivo` on queue `impresora`, named `trabajo`, with the spooler's
+// options (name, value), confirmed with ConfirmaTrabajo (the caller asked the queue before it laid
+// the pages out).
+Resultado EnviaArchivo(const QString& impresora, const QString& archivo, const QString& trabajo,
+                       const std::vector<std::pair<QByteArray, QByteArray>>& opciones = {});
+
 // Writes `bytes` to the device file (or plain file) at `ruta`; every byte must be written.
 Resultado EscribeEnDispositivo(const QString& ruta, const QByteArray& bytes);
 
-// Raw bytes to a port: a device URI ("socket://...") as a raw job on the queue that has that
-// device (`preferida` first), anything else to the device file the port names (RutaDePuerto).
-// A port that is the device of queue `preferida` is not written while that queue is stopped.
-Resultado EnviaAPuerto(const QString& puerto, const QByteArray& bytes, const QString& trabajo,
-                       const QString& preferida = {});
-
 // Draws `texto` line by line in a fixed-pitch font of `puntos` points on the printer's pages and
-// ends the document. Only TextoVisible(texto) is drawn. A printer that is a spooler queue is
-// checked with RevisaCola first and ConfirmaTrabajo after.
+// ends the document. Only TextoVisible(texto) is drawn; a line after ESC a 1 (ESC a 2) is centred
+// (set to the right) on the page's width, as the receipt printer would, until ESC a 0. A printer
+// that is a spooler queue is checked with RevisaCola first and ConfirmaTrabajo after.
 Resultado ImprimeTexto(QPrinter& impresora, const QString& texto, int puntos = 9);
 
 }  // namespace print

@@ -7,8 +7,6 @@
 #include "platform/report/rendered.h"
 #include "platform/print/salida.h"
 
-#include <cups/cups.h>
-
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
@@ -45,54 +43,26 @@ int paint(const Rendered& rendered, QPrinter* printer) {
 
 namespace {
 
-const char* mediaName(const QPageSize& size) {
-    switch (size.id()) {
-    case QPageSize::A4:
-        return "iso_a4_210x297mm";
-    case QPageSize::Legal:
-        return "na_legal_8.5x14in";
-    case QPageSize::Letter:
-        return "na_letter_8.5x11in";
-    default:
-        return nullptr;
-    }
-}
-
 // The finished PDF to the queue, in one job.
 bool sendToQueue(const QString& queue, const QString& pdf, const QString& title, const QPrinter& printer,
                  const QPageSize& size, QString* error) {
-    cups_option_t* options = nullptr;
-    int count = 0;
+    std::vector<std::pair<QByteArray, QByteArray>> options;
     const int copies = std::max(1, printer.copyCount());
-    count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
-    QByteArray media;
-    if (const char* name = mediaName(size)) {
-        media = name;
-    } else {
-        const QSizeF mmSize = size.size(QPageSize::Millimeter);
-        media = QStringLiteral("Custom.%1x%2mm").arg(qRound(mmSize.width())).arg(qRound(mmSize.height())).toLatin1();
-    }
-    count = cupsAddOption("media", media.constData(), count, &options);
+    options.emplace_back("copies", QByteArray::number(copies));
+    options.emplace_back("media", print::MedioDePagina(size));
     if (printer.duplex() == QPrinter::DuplexLongSide)
-        count = cupsAddOption("sides", "two-sided-long-edge", count, &options);
+        options.emplace_back("sides", "two-sided-long-edge");
     else if (printer.duplex() == QPrinter::DuplexShortSide)
-        count = cupsAddOption("sides", "two-sided-short-edge", count, &options);
+        options.emplace_back("sides", "two-sided-short-edge");
     // The pages are painted in colour; a grey print is the queue's to make.
     if (printer.colorMode() == QPrinter::GrayScale)
-        count = cupsAddOption("print-color-mode", "monochrome", count, &options);
+        options.emplace_back("print-color-mode", "monochrome");
     if (copies > 1 && printer.collateCopies())
-        count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", count, &options);
-    const int job = cupsPrintFile(queue.toUtf8().constData(), QFile::encodeName(pdf).constData(),
-                                  (title.isEmpty() ? QStringLiteral("Reporte") : title).toUtf8().constData(), count,
-                                  options);
-    cupsFreeOptions(count, options);
-    if (job <= 0) {
-        if (error)
-            *error = QStringLiteral("La impresora %1 no aceptó el reporte. No se imprimió nada.").arg(queue);
-        return false;
-    }
-    // A queue stopped while the pages were painted would hold the job silently.
-    const print::Resultado r = print::ConfirmaTrabajo(queue, job);
+        options.emplace_back("multiple-document-handling", "separate-documents-collated-copies");
+    // A queue stopped while the pages were painted would hold the job silently: the sending
+    // confirms it.
+    const print::Resultado r =
+        print::EnviaArchivo(queue, pdf, title.isEmpty() ? QStringLiteral("Reporte") : title, options);
     if (!r.ok && error)
         *error = r.error;
     return r.ok;

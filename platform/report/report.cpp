@@ -1,5 +1,7 @@
 #include "platform/report/report.h"
 
+#include "platform/print/impresoras.h"
+
 #include "platform/report/mustache.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
@@ -256,7 +258,7 @@ bool run(const Request& request, QString* error, QWidget* parent) {
             if (name.isEmpty())
                 return fail(QStringLiteral("No hay una impresora predeterminada para el reporte."));
         } else if (!QPrinterInfo::availablePrinterNames().contains(name)) {
-            return fail(QStringLiteral("No se encontró la impresora: ") + name);
+            return fail(print::TextoSinImpresora(name));
         }
         QPrinter printer(QPrinter::HighResolution);
         printer.setPrinterName(name);

@@ -79,6 +79,8 @@ void frmSelectPrinter::CboImpresoras_Click() {
     capNombre->setText(nombre);
     capDriver->setText(driver);
     capPuerto->setText(puerto);
+    // The sample goes to the printer picked, by the kind of job its queue takes.
+    Text2->setText(nombre);
 }
 
 void frmSelectPrinter::cmdSelect_Click() {

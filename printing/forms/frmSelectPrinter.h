@@ -1,6 +1,8 @@
 #pragma once
 // The printer choice: the spooler's queues in a list, the chosen one's name, driver and port, a
-// fixed ESC/POS sample to a port, and the name handed back to the caller.
+// fixed ESC/POS sample to the printer in the box beside Prueba (a queue, a port or a file named as
+// such; "lpt1:" at first, the queue picked in the list after), and the name handed back to the
+// caller.
 
 #include <QDialog>
 

@@ -145,13 +145,14 @@ protected:
 
 TEST_F(ImpresoraFormaTest, ChoosePrinter3FromTheListCancelKeepsItAndATestTicketGoesOut)
 {
+    const QString guardada = Sucursal()->scalar("SELECT Printer3 FROM Parametros")->toString();
     admin::frmParamSuc forma(nullptr, &prompts);
     forma.show();
     forma.SSTab1->setCurrentIndex(1);
     EligeLaPrimeraCola(forma.Command4);
     EXPECT_EQ(forma.capImp3->Text(), "Caja1");
     // Nothing is stored before the form's save.
-    EXPECT_EQ(Sucursal()->scalar("SELECT Printer3 FROM Parametros")->toString(), "");
+    EXPECT_EQ(Sucursal()->scalar("SELECT Printer3 FROM Parametros")->toString(), guardada);
 
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<frmSelectPrinter*>(QApplication::activeModalWidget());

@@ -1,6 +1,7 @@
 // Every print path against every kind of queue (raw, a page driver that passes PDF on, the
-// spooler's generic PostScript and PDF drivers, a raw queue reached by its device, a stopped queue,
-// a missing one) by every sending method and code set, through a cupsd of the test's own: each
+// spooler's generic PostScript and PDF drivers, a raw queue reached by its device, a raw and a page
+// queue named by their device URI as a port, a stopped queue, a missing one) by every sending
+// method and code set, through a cupsd of the test's own: each
 // queue gets only the kind of job it takes (receipt bytes or a raster on a raw queue, pages in the
 // driver's language on a driver queue, whatever the method says); the drawer pulse leaves as raw
 // bytes of its own and is never drawn on a page; a stopped or missing queue gets nothing (no job
@@ -10,6 +11,7 @@
 
 #include "fixture.h"
 
+#include "apps/setup/datasetup.h"
 #include "cash/corte_impresion.h"
 #include "cash/devolucion_comprobante.h"
 #include "cupsd.h"
@@ -17,12 +19,14 @@
 #include "platform/print/impresoras.h"
 #include "platform/report/report.h"
 #include "printing/cajon.h"
+#include "printing/envio.h"
 #include "printing/impresoraticket.h"
 #include "printing/pruebaimpresion.h"
 #include "printing/reportes_existencias.h"
 #include "printing/ticketventa.h"
 #include "printing/ventasdiaticket.h"
 #include "sale/documentos.h"
+#include "sale/inventario_es.h"
 #include "sale/recuperacion.h"
 #include "sale/impresion_factura.h"
 #include "sale/impresion_factura_mp.h"
@@ -41,31 +45,36 @@
 namespace {
 
 enum class Ruta { Ticket, Reimpresion, Prueba, Comprobante, CajonMenu, Corte, FacturaMP, Reporte, Factura, Listado,
-                  Existencias };
+                  Existencias, EntradaSalida, Muestra };
 // A raw queue, a queue whose PPD passes PDF pages on, the spooler's generic PostScript and PDF
-// drivers, a raw queue reached by its device (the port path), and a queue that does not exist.
-enum class Cola { Cruda, Driver, PostScript, Pdf, Puerto, Falta };
+// drivers, a raw queue reached by its device (the port path), the device URIs of a raw and of a
+// page queue named as the printer, and a queue that does not exist.
+enum class Cola { Cruda, Driver, PostScript, Pdf, Puerto, UriCruda, UriPaginas, Falta };
 
 QString nombreCola(Cola c)
 {
-    static const char* n[] = {"Cruda", "Paginas", "PostScript", "Pdf", "Puerto", "NoExiste"};
+    static const char* n[] = {"Cruda", "Paginas", "PostScript", "Pdf", "Puerto", "Cruda", "Paginas", "NoExiste"};
     return QString::fromLatin1(n[int(c)]);
 }
+bool esUri(Cola c) { return c == Cola::UriCruda || c == Cola::UriPaginas; }
 
 const char* nombre(Ruta r)
 {
     static const char* n[] = {"ticket", "reimpresion", "prueba", "comprobante", "cajon", "corte", "facturaMP", "reporte",
-                              "factura", "listado", "existencias"};
+                              "factura", "listado", "existencias", "entrada/salida", "muestra"};
     return n[int(r)];
 }
 
 // Paths that print pages: a report printer is a queue, and a raw one refuses them.
 bool dePaginas(Ruta r) { return r == Ruta::Reporte || r == Ruta::Factura; }
 
-// How the failure message of each path begins: the document it names.
-QString documento(Ruta r)
+// How the failure message of each path begins: the document it names (the dialog's sample names
+// the box's text).
+QString documento(Ruta r, const QString& caja = {})
 {
     switch (r) {
+    case Ruta::EntradaSalida: return "La entrada/salida de inventario ";
+    case Ruta::Muestra: return "La prueba de impresión en " + caja + " no se imprimió: ";
     case Ruta::Ticket: return "El ticket 5 quedó grabado, pero no se imprimió: ";
     case Ruta::Reimpresion: return "El ticket 5 no se imprimió: ";
     case Ruta::Prueba: return "La prueba de impresión no se imprimió: ";
@@ -90,6 +99,8 @@ Esperado esperado(Ruta r)
 {
     switch (r) {
     case Ruta::CajonMenu: return {1, true};
+    case Ruta::EntradaSalida:
+    case Ruta::Muestra:
     case Ruta::Corte:
     case Ruta::Reporte:
     case Ruta::Factura:
@@ -127,12 +138,29 @@ int retenidos(const QString& cola)
     return n;
 }
 
+// The name of the newest job queue `cola` took.
+QString ultimoTrabajo(const QString& cola)
+{
+    cups_job_t* trabajos = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int id = 0;
+    QString titulo;
+    for (int i = 0; i < n; ++i)
+        if (trabajos[i].id > id) {
+            id = trabajos[i].id;
+            titulo = QString::fromUtf8(trabajos[i].title);
+        }
+    cupsFreeJobs(n, trabajos);
+    return titulo;
+}
+
 class RutasImpresionTest : public AdminTest {
 protected:
     static void SetUpTestSuite()
     {
+        // Each queue a device of its own (the same listener), so a device URI names one queue.
         suite = new CupsdSuite({{"Cruda", "socket://127.0.0.1:{oyente}"},
-                                {"CrudaAlto", "socket://127.0.0.1:{oyente}"},
+                                {"CrudaAlto", "socket://127.0.0.1:{oyente}/?contimeout=3601"},
                                 {"Puerto", "file:{carpeta}/puerto.prn"},
                                 {"PuertoAlto", "file:{carpeta}/puerto_alto.prn"}});
         QString& e = suite->error;
@@ -140,15 +168,16 @@ protected:
         if (suite->listo) {
             // The spooler's own drivers, where this machine has them.
             QString sinDriver;
-            hayPostScript = suite->cupsd.agregaColaDeDriver("PostScript", disp, "drv:///sample.drv/generic.ppd", &sinDriver);
-            hayPdf = suite->cupsd.agregaColaDeDriver("Pdf", disp, "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd",
-                                                     &sinDriver);
+            hayPostScript = suite->cupsd.agregaColaDeDriver("PostScript", disp + "/?contimeout=3602",
+                                                            "drv:///sample.drv/generic.ppd", &sinDriver);
+            hayPdf = suite->cupsd.agregaColaDeDriver("Pdf", disp + "/?contimeout=3603",
+                                                     "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd", &sinDriver);
             if (!hayPostScript || !hayPdf)
                 std::fprintf(stderr, "Sin cola PostScript o PDF del sistema: %s\n", qPrintable(sinDriver));
         }
         if (suite->listo)
-            suite->listo = suite->cupsd.agregaColaConDriver("Paginas", disp, &e) &&
-                           suite->cupsd.agregaColaConDriver("PaginasAlto", disp, &e) &&
+            suite->listo = suite->cupsd.agregaColaConDriver("Paginas", disp + "/?contimeout=3604", &e) &&
+                           suite->cupsd.agregaColaConDriver("PaginasAlto", disp + "/?contimeout=3605", &e) &&
                            suite->cupsd.agregaColaConDriver("PaginasPausa", disp, &e) &&
                            suite->cupsd.detenCola("CrudaAlto", true, &e) &&
                            suite->cupsd.detenCola("PaginasAlto", true, &e) &&
@@ -202,11 +231,24 @@ protected:
             const auto filas = suc->select("SELECT Nombre AS Descripcion, 4 AS Existencia FROM Producto LIMIT 3");
             return filas && printing::ImprimeExistenciasTicket(*filas, prompts);
         }
+        case Ruta::EntradaSalida: {
+            // Stored, then its voucher; the success is said only after a voucher that went out.
+            venta::DatosESInv d;
+            d.TextoES = "ENTRADA DE PRUEBA";
+            d.SucursalActual = 1;
+            d.Usuario = 1;
+            const auto clave = suc->scalar("SELECT ClaveProducto FROM Producto WHERE Nombre <> 'VARIOS' LIMIT 1");
+            return clave && venta::GuardatodoESInv(*Sucursal(), {{clave->toLongLong(), 1.0}}, d, prompts, {}) > 0 &&
+                   prompts.messages().contains(kExitoES);
+        }
+        case Ruta::Muestra: return ImprimeMuestraEscPos({}, cola, prompts);
         }
         return false;
     }
+    static inline const QString kExitoES = QString::fromUtf8("La Entrada/Salida a inventario se realizó con éxito.");
 
-    // A report of the test's template on `cola`, its failure told as the report windows tell it.
+    // A report of the test's template on `cola` by the sending routine, its failure told as the
+    // report windows tell it.
     bool reporte(const QString& cola)
     {
         report::Request q;
@@ -215,9 +257,32 @@ protected:
         q.destination = report::Destination::Printer;
         q.printer = cola;
         QString error;
-        const bool ok = report::run(q, &error);
+        const bool ok = EnviaReporte(q, &error);
         if (!ok) static_cast<ui::Prompts&>(prompts).message(error, ui::Icon::Warning);
         return ok;
+    }
+
+    // The branch's ticket and invoice printers, sending method, code set and drawer for one print,
+    // the current printer unset and no message yet; the listener's count of jobs before it.
+    size_t prepara(const QString& tickets, const QString& facturas, int metodo, int codigos, int cajon)
+    {
+        auto& g = G();
+        g.Printer3 = tickets;
+        g.Printer1 = facturas;
+        g.MetodoImpresion = metodo;
+        g.CodigosPTicket = codigos;
+        g.OpenCDrawer = cajon;
+        g.NTimesCajon = 1;
+        EstableceImpresoraActual(QString());
+        prompts.clear();
+        return suite->oyente.espera(0, 0).size();
+    }
+
+    // The device URI queue `nombre` was made with.
+    static QString dispositivo(const QString& nombre)
+    {
+        const auto cola = print::BuscaImpresora(nombre);
+        return cola ? cola->dispositivo : QString();
     }
 
     // Every path of `rutas` against every kind of queue.
@@ -263,11 +328,14 @@ struct Metodo {
 void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
 {
     const QString puertoArchivo = suite->ruta("puerto.prn");
-    const auto colas = {Cola::Cruda, Cola::Driver, Cola::PostScript, Cola::Pdf, Cola::Puerto, Cola::Falta};
+    const auto colas = {Cola::Cruda, Cola::Driver, Cola::PostScript, Cola::Pdf, Cola::Puerto, Cola::UriCruda,
+                        Cola::UriPaginas, Cola::Falta};
     for (Ruta ruta : rutas) {
         for (Cola tipo : colas) {
-            // Report printers are queues and the mini-printer's raster needs a queue.
-            if (tipo == Cola::Puerto && (dePaginas(ruta) || ruta == Ruta::FacturaMP))
+            // Report printers are queues; the mini-printer's raster goes to a port by its URI.
+            if ((tipo == Cola::Puerto || esUri(tipo)) && dePaginas(ruta))
+                continue;
+            if (tipo == Cola::Puerto && ruta == Ruta::FacturaMP)
                 continue;
             if ((tipo == Cola::PostScript && !hayPostScript) || (tipo == Cola::Pdf && !hayPdf))
                 continue;
@@ -276,35 +344,36 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
             // for the sale's ticket, the set-up test and the cut (which sends by the ticket's way
             // without a job of its own: the others start theirs as the ticket does).
             std::vector<Metodo> metodos = {{0, tipo == Cola::Puerto ? 1 : 0}};
-            if (ruta == Ruta::Ticket || ruta == Ruta::Prueba || ruta == Ruta::Corte) {
+            if (ruta == Ruta::Ticket || ruta == Ruta::Prueba || ruta == Ruta::Corte || ruta == Ruta::EntradaSalida) {
                 if (tipo == Cola::Cruda) metodos = {{0, 0}, {1, 0}};
                 if (tipo == Cola::PostScript) metodos = {{0, 0}, {0, 1}, {1, 0}};
                 if (tipo == Cola::Pdf) metodos = {{0, 1}, {1, 0}};
+                // A port named by its URI takes the port path whatever the method and code set.
+                if (esUri(tipo)) metodos = {{0, 0}, {1, 0}, {0, 3}};
             }
             for (const Metodo& m : metodos) {
                 for (bool detenida : {false, true}) {
                     if (detenida && (&m != &metodos.front() || tipo == Cola::Falta || tipo == Cola::PostScript ||
                                      tipo == Cola::Pdf))
                         continue;
-                    const QString cola = nombreCola(tipo) + (detenida ? "Alto" : "");
+                    const QString queue = nombreCola(tipo) + (detenida ? "Alto" : "");
+                    // A port named by its device URI; the dialog's sample is typed the queue's
+                    // device when the branch reaches the queue by its device.
+                    const QString cola = esUri(tipo) || (ruta == Ruta::Muestra && tipo == Cola::Puerto)
+                                             ? dispositivo(queue)
+                                             : queue;
+                    ASSERT_FALSE(cola.isEmpty());
                     SCOPED_TRACE(std::string(nombre(ruta)) + " en " + cola.toStdString() + " método "
                                  + std::to_string(m.metodo) + " códigos " + std::to_string(m.codigos));
-                    auto& g = G();
-                    g.Printer3 = cola;
-                    g.Printer1 = cola;
-                    g.MetodoImpresion = m.metodo;
-                    g.CodigosPTicket = m.codigos;  // the port path takes the queue's device
-                    g.OpenCDrawer = 1;
-                    g.NTimesCajon = 1;
-                    g.EspT = 0;
-                    EstableceImpresoraActual(QString());
-                    prompts.clear();
+                    G().EspT = 0;
                     QFile::remove(puertoArchivo);
                     QFile::remove(suite->ruta("puerto_alto.prn"));
-                    const size_t antes = suite->oyente.espera(0, 0).size();
+                    // The port path takes the queue's device.
+                    const size_t antes = prepara(cola, cola, m.metodo, m.codigos, 1);
 
                     const bool ok = imprime(ruta, cola);
-                    const QStringList mensajes = prompts.messages();
+                    QStringList mensajes = prompts.messages();
+                    if (ruta == Ruta::EntradaSalida) EXPECT_LE(mensajes.removeAll(kExitoES), ok ? 1 : 0);
                     for (const QString& m : mensajes) {
                         for (QChar c : m)
                             EXPECT_TRUE(c.unicode() >= 0x20 || c == '\n') << m.toStdString();
@@ -320,7 +389,7 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     if (rechazada) {
                         EXPECT_FALSE(ok);
                         ASSERT_EQ(mensajes.size(), 1) << mensajes.join("|").toStdString();
-                        EXPECT_TRUE(mensajes[0].startsWith(documento(ruta))) << mensajes[0].toStdString();
+                        EXPECT_TRUE(mensajes[0].startsWith(documento(ruta, cola))) << mensajes[0].toStdString();
                         const char* porque = detenida               ? "está detenida"
                                              : tipo == Cola::Falta ? "NoExiste"
                                                                    : "es de tickets y no imprime páginas";
@@ -331,14 +400,14 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                             EXPECT_FALSE(mensajes[0].contains(ajeno)) << mensajes[0].toStdString();
                         if (ruta == Ruta::Ticket && detenida) {
                             EXPECT_EQ(mensajes[0], "El ticket 5 quedó grabado, pero no se imprimió: la cola de impresión "
-                                                   + cola + " está detenida. Reimprímalo con Reimprimir factura (T5).");
+                                                   + queue + " está detenida. Reimprímalo con Reimprimir factura (T5).");
                         }
                         if (ruta == Ruta::FacturaMP || ruta == Ruta::Factura) {
                             EXPECT_TRUE(mensajes[0].endsWith(". Reimprímala con Reimprimir factura (F5)."))
                                 << mensajes[0].toStdString();
                         }
                         if (tipo != Cola::Falta) {
-                            EXPECT_EQ(retenidos(cola), 0);
+                            EXPECT_EQ(retenidos(queue), 0);
                         }
                         EXPECT_EQ(suite->oyente.espera(0, 0).size(), antes);
                         EXPECT_TRUE(lee(suite->ruta("puerto_alto.prn")).isEmpty());
@@ -348,8 +417,13 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join("|").toStdString();
                     const Esperado e = esperado(ruta);
                     if (tipo == Cola::Puerto) {
-                        // One write per job on the device, each in the port path's condensed frame.
+                        // One write per job on the device, each in the port path's condensed frame;
+                        // the dialog's sample byte for byte.
                         const QByteArray bytes = lee(puertoArchivo);
+                        if (ruta == Ruta::Muestra) {
+                            EXPECT_EQ(bytes, MuestraEscPos());
+                            continue;
+                        }
                         const QByteArray marco = "\x0f\x1b@" + kPulso + "\r\n\x12";
                         EXPECT_EQ(bytes.count(kPulso), e.pulso ? 1 : 0);
                         if (e.pulso) {
@@ -361,8 +435,9 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     const auto trabajos = suite->oyente.espera(antes + size_t(e.trabajos));
                     ASSERT_EQ(trabajos.size(), antes + size_t(e.trabajos)) << suite->cupsd.bitacora().toStdString();
                     // What a queue of this kind takes: pages in its driver's language, or bytes.
-                    const Formato debido = tipo == Cola::PostScript              ? Formato::PostScript
-                                           : tipo == Cola::Driver || tipo == Cola::Pdf ? Formato::Pdf
+                    const Formato debido = tipo == Cola::PostScript ? Formato::PostScript
+                                           : tipo == Cola::Driver || tipo == Cola::Pdf || tipo == Cola::UriPaginas
+                                               ? Formato::Pdf
                                            : ruta == Ruta::FacturaMP               ? Formato::Raster
                                                                                    : Formato::Texto;
                     int pulsos = 0;
@@ -382,6 +457,11 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                             f.close();
                             const QString texto = reporttest::pdfText(pdf);
                             EXPECT_FALSE(texto.isEmpty());
+                            // Receipt text is drawn on the roll's page, not a whole sheet (a driver
+                            // without custom sizes puts that page on its own sheet).
+                            if (!dePaginas(ruta) && ruta != Ruta::FacturaMP && tipo != Cola::Pdf) {
+                                EXPECT_NEAR(reporttest::pdfPageWidthPt(pdf), 76 / 25.4 * 72, 2);
+                            }
                             for (const char* codigo : {"p0", "·", "a0", "M1"})
                                 EXPECT_FALSE(texto.contains(QString::fromUtf8(codigo))) << texto.toStdString();
                         }
@@ -391,6 +471,10 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         }
                     }
                     EXPECT_EQ(pulsos, e.pulso ? 1 : 0);
+                    // The cut is its own job by name, on every path.
+                    if (ruta == Ruta::Corte) {
+                        EXPECT_EQ(ultimoTrabajo(queue), "Corte");
+                    }
                 }
             }
         }
@@ -401,7 +485,8 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
 // the reports and the listings.
 TEST_F(RutasImpresionTest, EveryReceiptGetsEveryQueueOnlyTheKindOfJobItTakes)
 {
-    recorre({Ruta::Ticket, Ruta::Reimpresion, Ruta::Prueba, Ruta::Comprobante, Ruta::Corte});
+    recorre({Ruta::Ticket, Ruta::Reimpresion, Ruta::Prueba, Ruta::Comprobante, Ruta::Corte, Ruta::EntradaSalida,
+             Ruta::Muestra});
 }
 
 TEST_F(RutasImpresionTest, EveryOtherPathGetsEveryQueueOnlyTheKindOfJobItTakes)
@@ -436,15 +521,7 @@ TEST_F(RutasImpresionTest, WithNoTicketPrinterEachFailureIsOneWholeMessage)
     ASSERT_TRUE(print::ImpresoraPredeterminada().isEmpty());
     for (Ruta ruta : {Ruta::Ticket, Ruta::Reimpresion, Ruta::Comprobante, Ruta::Corte, Ruta::Prueba}) {
         SCOPED_TRACE(nombre(ruta));
-        auto& g = G();
-        g.Printer3.clear();
-        g.Printer1.clear();
-        g.MetodoImpresion = 0;
-        g.CodigosPTicket = 0;
-        g.OpenCDrawer = 0;
-        EstableceImpresoraActual(QString());
-        prompts.clear();
-        const size_t antes = suite->oyente.espera(0, 0).size();
+        const size_t antes = prepara({}, {}, 0, 0, 0);
         EXPECT_FALSE(imprime(ruta, QString()));
         const QStringList mensajes = prompts.messages().filter(QRegularExpression("^(?!pulso cajon desact$)"));
         ASSERT_EQ(mensajes.size(), 1) << prompts.messages().join("|").toStdString();
@@ -455,4 +532,44 @@ TEST_F(RutasImpresionTest, WithNoTicketPrinterEachFailureIsOneWholeMessage)
             EXPECT_FALSE(mensajes[0].contains(hueco)) << mensajes[0].toStdString();
         EXPECT_EQ(suite->oyente.espera(0, 0).size(), antes);
     }
+}
+
+// A fresh demo folder prints nowhere real: its ticket, invoice and report printers are files inside
+// it, so a first sale, its invoice and a report leave what they printed there and no job reaches a
+// queue of the machine.
+TEST_F(RutasImpresionTest, ADemoFolderPrintsIntoItsOwnFiles)
+{
+    QTemporaryDir demo;
+    datasetup::Options o;
+    o.dataFolder = demo.filePath("datos");
+    o.demo = true;
+    QString error;
+    ASSERT_TRUE(datasetup::createDataFolder(o, &error)) << error.toStdString();
+    QStringList impresoras;
+    {
+        auto b = db::Database::open(datasetup::rutaSucursal(o.dataFolder, corto), datasetup::claveArchivos());
+        ASSERT_TRUE(b);
+        const auto p = b->selectOne("SELECT Printer1, Printer2, Printer3 FROM Parametros");
+        ASSERT_TRUE(p && !p->empty());
+        for (int i = 0; i < 3; ++i) impresoras << p->value(i).toString();
+    }
+    for (const QString& i : impresoras) {
+        EXPECT_TRUE(i.startsWith(QDir(o.dataFolder).absolutePath() + "/")) << i.toStdString();
+        EXPECT_TRUE(print::EsArchivo(i)) << i.toStdString();
+    }
+    const size_t antes = prepara(impresoras[2], impresoras[0], 0, 0, 1);
+
+    ASSERT_TRUE(ImprimeTicketAvisando(5, prompts, true)) << prompts.messages().join("|").toStdString();
+    G().FacturaaTicket = 0;
+    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, impresoras[0], {}}, prompts))
+        << prompts.messages().join("|").toStdString();
+    ASSERT_TRUE(reporte(impresoras[1])) << prompts.messages().join("|").toStdString();
+
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join("|").toStdString();
+    const QByteArray ticket = lee(impresoras[2]);
+    EXPECT_TRUE(ticket.contains("TOTAL")) << ticket.toStdString();
+    EXPECT_EQ(ticket.count(kPulso), 1);
+    EXPECT_TRUE(lee(impresoras[0]).startsWith("%PDF"));
+    EXPECT_TRUE(reporttest::pdfText(impresoras[1]).contains("REPORTE DE PRUEBA"));
+    EXPECT_EQ(suite->oyente.espera(antes + 1, 1500).size(), antes);
 }

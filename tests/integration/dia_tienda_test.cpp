@@ -116,6 +116,7 @@ protected:
         g.UsarServidorImp = 0;
         g.TraspasosDir = 1;
         g.ControlCaja = 1;
+        g.Printer3.clear();  // not the demo's ticket file: the printer object below
         espera.serveEvents = false;
         espera.timeoutMs = 2000;
         // Vouchers go to a printer object that only keeps the text.

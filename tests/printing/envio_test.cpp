@@ -10,6 +10,7 @@
 #include "printing/impresoraticket.h"
 #include "printing/textoticket.h"
 #include "shell/estado.h"
+#include "pdftext.h"
 #include "ventademo.h"
 
 #include <cups/cups.h>
@@ -105,6 +106,35 @@ TEST_F(EnvioTest, PuertoQueNoAbreAvisaYDevuelveFalso) {
         ASSERT_EQ(avisos.mensajes.size(), 1);
         EXPECT_TRUE(avisos.mensajes[0].contains(QStringLiteral("/dev/lp0")));
     }
+}
+
+// A printer that takes pages (here a PDF file named as the ticket printer) gets the ticket drawn on
+// the roll's 76 x 279 mm page, the lines the code set centres still centred, whatever the path.
+TEST_F(EnvioTest, UnTicketDibujadoSaleDelTamanoDelRolloYCentrado) {
+    const QString pdf = dir.filePath(QStringLiteral("ticket.pdf"));
+    G().Printer3 = pdf;
+    for (int metodo : {0, 1}) {
+        SCOPED_TRACE(metodo);
+        QFile::remove(pdf);
+        G().MetodoImpresion = metodo;
+        G().CodigosPTicket = 3;
+        LimpiaTextoTicket();
+        IniciaPrint();
+        AgregaTextoTicket(CentraTexto(QStringLiteral("CENTRADO")) + QStringLiteral("\n"));
+        QString izquierda = QStringLiteral("IZQUIERDA");
+        AgregaTextoTicket(AlineaIzquierda(izquierda) + QStringLiteral("\n"));
+        ASSERT_TRUE(TerminaPrint(avisos)) << avisos.mensajes.join("|").toStdString();
+        EXPECT_NEAR(reporttest::pdfPageWidthPt(pdf), 76 / 25.4 * 72, 1);
+        const QStringList lineas = reporttest::pdfText(pdf).split(QLatin1Char('\n'));
+        const auto sangria = [&](const QString& palabra) -> qsizetype {
+            for (const QString& l : lineas)
+                if (l.contains(palabra)) return l.indexOf(palabra);
+            return -1;
+        };
+        EXPECT_EQ(sangria(QStringLiteral("IZQUIERDA")), 0) << lineas.join("|").toStdString();
+        EXPECT_GT(sangria(QStringLiteral("CENTRADO")), 4) << lineas.join("|").toStdString();
+    }
+    EXPECT_TRUE(avisos.mensajes.isEmpty());
 }
 
 TEST_F(EnvioTest, LosErroresDelSistemaSeDicenSoloEnEspanol) {

@@ -182,6 +182,14 @@ TEST_F(PruebasTest, DialogListsTheQueuesChoosesOneAndReturnsTheNameAsEdited) {
         EXPECT_EQ(d->Text2->text(), "lpt1:");
         d->CboImpresoras->setFocus();
         QTest::keyClick(d->CboImpresoras, Qt::Key_Down);
+        // The pick fills the sample's box: Prueba sends to that queue, never to a file of its name.
+        EXPECT_EQ(d->Text2->text(), "TicketsCaja");
+        const size_t antes = suite->oyente.espera(0, 0).size();
+        QTest::mouseClick(d->cmdPrueba, Qt::LeftButton);
+        const auto trabajos = suite->oyente.espera(antes + 1);
+        ASSERT_EQ(trabajos.size(), antes + 1);
+        EXPECT_EQ(trabajos.back(), MuestraEscPos());
+        EXPECT_FALSE(QFile::exists("TicketsCaja"));
         QTest::keyClick(d->CboImpresoras, Qt::Key_Down);
         EXPECT_EQ(d->capNombre->text(), "TicketsPuerto");
         EXPECT_EQ(d->capPuerto->text(), "file:" + archivoPuerto());
@@ -210,7 +218,10 @@ TEST_F(PruebasTest, DialogWithTheSpoolerOutOfReachSaysSoOnceAndListsNothing) {
     {
         frmSelectPrinter d(nullptr, &avisos);
         EXPECT_EQ(d.CboImpresoras->count(), 0);
-        EXPECT_EQ(avisos.mensajes.size(), 1);
+        ASSERT_EQ(avisos.mensajes.size(), 1);
+        // The reason in Spanish, not the system's English ("Bad file descriptor").
+        EXPECT_TRUE(avisos.mensajes[0].endsWith("el servicio de impresión no está en marcha o no responde."))
+            << avisos.mensajes[0].toStdString();
     }
     cupsSetServer(suite->cupsd.servidor().toUtf8().constData());
 }

@@ -101,7 +101,8 @@ TEST_F(ReportCups, InvoiceGoesToTheBranchReportPrinterAndQuotationToANamedOne) {
 
     d.impresora = "NoInstalada";
     EXPECT_FALSE(ImprimeCotizacion(22, "0", d, prompts));
-    EXPECT_EQ(prompts.lastMessage(), "No se encontró la impresora: NoInstalada");
+    EXPECT_EQ(prompts.lastMessage(), "No existe la impresora \"NoInstalada\" (ni cola de impresión ni puerto con ese nombre). "
+                                    "No se imprimió nada.");
 }
 
 namespace {

@@ -464,7 +464,8 @@ TEST(ReportOutput, UnknownPrinterIsReportedAndPreviewsStayOpenTogether) {
     r.printer = "ColaQueNoExiste";
     QString error;
     EXPECT_FALSE(run(r, &error));
-    EXPECT_EQ(error, "No se encontró la impresora: ColaQueNoExiste");
+    EXPECT_EQ(error, "No existe la impresora \"ColaQueNoExiste\" (ni cola de impresión ni puerto con ese nombre). "
+                     "No se imprimió nada.");
 
     for (auto* p : openPreviews())
         p->close();
