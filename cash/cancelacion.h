@@ -62,7 +62,7 @@ struct Entrega {
 };
 
 // What the document's stored payments hand back of the cents [desde, hasta) of what they paid
-// (venta::TramoPagado: the notes' share first, then card, transfer and the like, cash last): a
+// (venta::TramoPagado: returns take cash first, then card, transfer and the like, notes last): a
 // note's share as that note again (when the document carries all of it and nothing else it paid
 // stands) or as a new note, never as cash; each other form named; cash. A cancellation hands back
 // what returns left, a return the stretch after what earlier returns paid. Inside the caller's

@@ -169,7 +169,9 @@ bool cmdGuardar(db::Database& bd, Devolucion& dev, TipoDevolucion tipo, const QS
                         shell::Formato(static_cast<double>(r.NumeroNota), QStringLiteral("00000")));
     else
         prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  ") +
-                        QStringLiteral("\n") + TextoEntrega(r.entrega));
+                        (r.entrega.formas.empty() && r.entrega.notas.empty() && r.entrega.notasNuevas.empty()
+                             ? QString()
+                             : QStringLiteral("\n") + TextoEntrega(r.entrega)));
     const qint64 entrada = r.NumeroEntrada, nota = r.NumeroNota;
     dev.NuevaDevolucion();
     dev.NumeroEntrada = entrada;

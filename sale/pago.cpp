@@ -117,7 +117,7 @@ std::array<qint64, 5> TramoPagado(const PagoAplicado& aplicado, const std::array
     std::array<qint64, 5> r{};
     auto ronda = [&](size_t slot) {
         const int forma = int(formas[slot]);
-        return forma == PagoNotaCredito ? 0 : forma == PagoEfectivo ? 2 : 1;
+        return forma == PagoEfectivo ? 0 : forma == PagoNotaCredito ? 2 : 1;
     };
     qint64 inicio = 0;  // where the slot's stretch starts in the order things go back
     for (int orden = 0; orden < 3; ++orden)

@@ -63,10 +63,10 @@ struct PagoAplicado {
 // Payment-form code of cash.
 constexpr int PagoEfectivo = 1;
 PagoAplicado AplicaPagos(const std::array<double, 5>& importes, const std::array<double, 5>& formas, qint64 debido);
-// The cents [desde, hasta) of what a sale's payments paid, by slot, as they go back: the notes'
-// share first, then card, transfer and the like, cash last (each slot in order). A cancellation
-// hands back what returns left, [returned, total); a return the next stretch from what earlier
-// returns paid.
+// The cents [desde, hasta) of what a sale's payments paid, by slot, in the order returns take them
+// back: the cash share first, then card, transfer and the like, the notes' share last (each kind
+// in slot order). A return takes the stretch after what earlier returns paid; a cancellation what
+// returns left, [returned, total), so what is still owed goes back as notes and cards first.
 std::array<qint64, 5> TramoPagado(const PagoAplicado& aplicado, const std::array<double, 5>& formas, qint64 desde,
                                   qint64 hasta);
 
