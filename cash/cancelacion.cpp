@@ -116,14 +116,15 @@ std::optional<bool> NotaEnOtroDocumento(db::Database& bd, const DocumentoVenta& 
     return n->toLongLong() > 0;
 }
 
-// A note's share goes back as a note: the note itself is spendable again when the document
-// carries all of it, nothing was returned of it and nothing else it paid stands; otherwise a new
-// note of exactly the share is made for the document's customer.
-bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos, Entrega* entrega,
-                  db::Error* error) {
+// A note's share goes back as a note: on a cancellation (`misma`) the note itself is spendable
+// again when the document carries all of it, nothing was returned of it and nothing else it paid
+// stands; otherwise a new note of exactly the share is made for the document's customer (a return
+// always makes one: the document it paid still stands).
+bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos, bool misma,
+                  Entrega* entrega, db::Error* error) {
     bool esNumero = false;
     const qint64 nota = referencia.toLongLong(&esNumero);
-    if (esNumero) {
+    if (esNumero && misma) {
         auto total = bd.scalar(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ? AND Status = 2"), {nota},
                                error);
         if (!total) return false;
@@ -161,7 +162,7 @@ bool MovimientoDeBaja(db::Database& bd, const DocumentoVenta& doc, Entrega* entr
     const auto devuelto = CentavosDevueltos(bd, doc.Tipo, doc.Numero, error);
     if (!devuelto) return false;
     const qint64 total = shell::Centavos(doc.Total);
-    const auto otros = EntregaPagos(bd, doc, *devuelto, total, entrega, error);
+    const auto otros = EntregaPagos(bd, doc, *devuelto, total, true, entrega, error);
     if (!otros) return false;
     const qint64 ajuste = (doc.EnCorteCerrado() ? 0 : total) - *otros;
     if (ajuste == 0) return true;
@@ -246,7 +247,7 @@ std::optional<QMap<qint64, double>> ExistenciaPorDevolver(db::Database& bd, cons
 }
 
 std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
-                                   Entrega* entrega, db::Error* error) {
+                                   bool cancela, Entrega* entrega, db::Error* error) {
     const auto pagos = PagosGuardados(bd, doc, error);
     if (!pagos) return std::nullopt;
     std::array<double, 5> importes{}, formas{};
@@ -264,7 +265,7 @@ std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, 
         cubierto += da;
         if (da <= 0) continue;
         if (p.forma == venta::PagoNotaCredito) {
-            if (!DevuelveNota(bd, doc, p.referencia, da, entrega, error)) return std::nullopt;
+            if (!DevuelveNota(bd, doc, p.referencia, da, cancela, entrega, error)) return std::nullopt;
             continue;
         }
         otros += da;

@@ -63,12 +63,13 @@ struct Entrega {
 
 // What the document's stored payments hand back of the cents [desde, hasta) of what they paid
 // (venta::TramoPagado: returns take cash first, then card, transfer and the like, notes last): a
-// note's share as that note again (when the document carries all of it and nothing else it paid
-// stands) or as a new note, never as cash; each other form named; cash. A cancellation hands back
-// what returns left, a return the stretch after what earlier returns paid. Inside the caller's
-// write transaction; the cents that go back by other forms than notes, nullopt on a database error.
+// note's share as a new note, or on a cancellation (`cancela`) as that note again when the
+// document carries all of it and nothing else it paid stands; never as cash; each other form
+// named; cash. A cancellation hands back what returns left, a return the stretch after what
+// earlier returns paid. Inside the caller's write transaction; the cents that go back by other
+// forms than notes, nullopt on a database error.
 std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
-                                   Entrega* entrega, db::Error* error = nullptr);
+                                   bool cancela, Entrega* entrega, db::Error* error = nullptr);
 
 // The name of a payment form: the loaded list, else the catalogue, else its number.
 QString NombreFormaPago(db::Database& bd, int forma);

@@ -126,7 +126,7 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
         // the cash share as cash. All but the notes leave the cut.
         const auto doc = LeeDocumentoVenta(bd, v.Numero, v.Tipo, &r.error);
         if (!doc) return r;
-        const auto otros = EntregaPagos(bd, *doc, *pagado, *pagado + centavos, &r.entrega, &r.error);
+        const auto otros = EntregaPagos(bd, *doc, *pagado, *pagado + centavos, false, &r.entrega, &r.error);
         if (!otros) return r;
         if (!shell::InsertaMovCaja(bd, double(*otros) / 100.0, MovSalida,
                                    QStringLiteral("Dev. EFECTIVO V:") + QString::number(v.Numero), g.ClaveUsuario,
