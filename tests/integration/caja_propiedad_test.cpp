@@ -124,8 +124,9 @@ struct DocModelo {
     qint64 Pagado(size_t i, qint64 cantidad) const;
 };
 
-// `total` cents spread by `pesos`: each share cut to the cent, the cents left one each to the
-// shares that lost most (the later on a tie); nothing weighed gives all to the last.
+// `total` cents spread by `pesos` (cents): weights that already make the total to the cent are
+// kept, others scaled to it; each share cut to the cent, the cents left one each to the shares
+// that lost most (the later on a tie); nothing weighed gives all to the last.
 std::vector<qint64> Reparto(qint64 total, const std::vector<double>& pesos) {
     std::vector<qint64> r(pesos.size(), 0);
     if (pesos.empty()) return r;
@@ -138,7 +139,8 @@ std::vector<qint64> Reparto(qint64 total, const std::vector<double>& pesos) {
     std::vector<std::pair<double, size_t>> restos;
     qint64 dado = 0;
     for (size_t i = 0; i < pesos.size(); ++i) {
-        const double cuota = std::round(pesos[i] * double(total) / suma * 1e4) / 1e4;
+        const double escala = std::llround(suma) == total ? 1.0 : double(total) / suma;
+        const double cuota = std::round(pesos[i] * escala * 1e4) / 1e4;
         r[i] = qint64(std::floor(cuota));
         dado += r[i];
         restos.emplace_back(-(cuota - double(r[i])), pesos.size() - i);
