@@ -7,6 +7,7 @@
 #include "sale/folios.h"
 #include "sale/pago.h"
 #include "sale/recuperacion.h"
+#include "sale/venta_factura.h"
 #include "shell/estado.h"
 #include "shell/menu.h"
 #include "shell/rutinas_bd.h"
@@ -311,9 +312,7 @@ QString TextoEntrega(const Entrega& entrega) {
     for (qint64 nota : entrega.notas)
         lineas << QString::fromUtf8("La nota de crédito ") + shell::Formato(double(nota), QStringLiteral("00000")) +
                       QStringLiteral(" vuelve a estar disponible.");
-    for (const auto& [nota, centavos] : entrega.notasNuevas)
-        lineas << QString::fromUtf8("Entregue la nota de crédito ") + shell::Formato(double(nota), QStringLiteral("00000")) +
-                      QStringLiteral(" por ") + venta::FormatoPesos(double(centavos) / 100.0) + u'.';
+    if (!entrega.notasNuevas.empty()) lineas << venta::TextoNotasNuevas(entrega.notasNuevas);
     return lineas.join(u'\n');
 }
 

@@ -107,7 +107,6 @@ PagoAplicado AplicaPagos(const std::array<double, 5>& importes, const std::array
                 r.cambio += sobra;
             }
         }
-    r.falta = falta;
     return r;
 }
 
@@ -257,32 +256,29 @@ void ModeloPago::formateaImporte()
         textoImporte_ = FormatoPesos(importe());
 }
 
-PagosVenta ModeloPago::conTecleado(int* slot) const
+PagosVenta ModeloPago::conTecleado() const
 {
     PagosVenta p = pagos_;
-    *slot = 0;
     const int codigo = codigoEn(posicion_);
     const qint64 monto = shell::Centavos(importe());
     if (posicion_ >= 1 && codigo >= 1 && monto > 0 && numPagos_ < 3) {
-        *slot = numPagos_ + 1;
-        p.ImportesPago[size_t(*slot)] = monto / 100.0;
-        p.FormaPagoSel[size_t(*slot)] = codigo;
-        p.ReferenciasPago[size_t(*slot)] = referenciaDe(codigo);
+        const auto slot = size_t(numPagos_ + 1);
+        p.ImportesPago[slot] = monto / 100.0;
+        p.FormaPagoSel[slot] = codigo;
+        p.ReferenciasPago[slot] = referenciaDe(codigo);
     }
     return p;
 }
 
 QString ModeloPago::cambio() const
 {
-    int slot = 0;
-    const PagosVenta p = conTecleado(&slot);
+    const PagosVenta p = conTecleado();
     return FormatoPesos(AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_)).cambio / 100.0);
 }
 
 QString ModeloPago::textoNotaNueva() const
 {
-    int slot = 0;
-    const PagosVenta p = conTecleado(&slot);
+    const PagosVenta p = conTecleado();
     const PagoAplicado a = AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_));
     QStringList lineas;
     for (size_t i = 0; i < 5; ++i)
@@ -373,8 +369,7 @@ bool ModeloPago::agrega()
                          ui::Icon::None);
         return false;
     }
-    int slot = 0;
-    const PagosVenta con = conTecleado(&slot);
+    const PagosVenta con = conTecleado();
     const PagoAplicado aplicado = AplicaPagos(con.ImportesPago, con.FormaPagoSel, shell::Centavos(totalVenta_));
     if (aplicado.excedeNoEfectivo > 0) {
         QString nombre;

@@ -56,7 +56,6 @@ struct PagoAplicado {
     std::array<qint64, 5> pagado{};     // cents each slot paid of the sale
     std::array<qint64, 5> restoNota{};  // per note slot: cents that stay the customer's as a new note
     qint64 cambio = 0;                  // cash tendered beyond what cash paid
-    qint64 falta = 0;                   // cents no payment covers
     qint64 excedeNoEfectivo = 0;        // cents card, transfer and the like bring beyond what is due
     int slotExcede = 0;                 // the slot that first went beyond it
 };
@@ -149,8 +148,8 @@ private:
     std::optional<double> leeImporte(QString* mensaje = nullptr) const;
     // False, with the reason shown, when the typed text is no amount.
     bool importeLegible();
-    // The payments added with the one being typed as the next slot (slot 0 when nothing is typed).
-    PagosVenta conTecleado(int* slot) const;
+    // The payments added with the one being typed as the next slot.
+    PagosVenta conTecleado() const;
     void reiniciaPagos();
     void recalculaAbonado();
     QString referenciaDe(int codigo) const;
