@@ -7,6 +7,7 @@
 #include "sale/folios.h"
 #include "sale/pago.h"
 #include "sale/recuperacion.h"
+#include "sale/venta_factura.h"
 #include "shell/estado.h"
 #include "shell/menu.h"
 #include "shell/rutinas_bd.h"
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,14 +117,15 @@ std::optional<bool> NotaEnOtroDocumento(db::Database& bd, const DocumentoVenta& 
     return n->toLongLong() > 0;
 }
 
-// A note's share goes back as a note: the note itself is spendable again when the document
-// carries all of it, nothing was returned of it and nothing else it paid stands; otherwise a new
-// note of exactly the share is made for the document's customer.
-bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos, Entrega* entrega,
-                  db::Error* error) {
+// A note's share goes back as a note: on a cancellation (`misma`) the note itself is spendable
+// again when the document carries all of it, nothing was returned of it and nothing else it paid
+// stands; otherwise a new note of exactly the share is made for the document's customer (a return
+// always makes one: the document it paid still stands).
+bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos, bool misma,
+                  Entrega* entrega, db::Error* error) {
     bool esNumero = false;
     const qint64 nota = referencia.toLongLong(&esNumero);
-    if (esNumero) {
+    if (esNumero && misma) {
         auto total = bd.scalar(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ? AND Status = 2"), {nota},
                                error);
         if (!total) return false;
@@ -153,58 +156,16 @@ bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& re
     return true;
 }
 
-// What the customer is handed back, by the forms he paid in: what the document carries of each
-// payment (notes first, then the others in slot order, none beyond the total; what was tendered
-// beyond it was change), and of that what he is still owed after returns, notes first, then card,
-// transfer and the like, cash last. The cut moves by everything but the notes.
+// The cut moves by what the customer is handed back by every form but the notes: a sale of the
+// pending cut leaves it, so only the difference is a movement; a sale of a closed cut stays there
+// and the whole hand-back is a money-out movement of the pending cut.
 bool MovimientoDeBaja(db::Database& bd, const DocumentoVenta& doc, Entrega* entrega, db::Error* error) {
     const auto devuelto = CentavosDevueltos(bd, doc.Tipo, doc.Numero, error);
     if (!devuelto) return false;
-    const auto pagos = PagosGuardados(bd, doc, error);
-    if (!pagos) return false;
     const qint64 total = shell::Centavos(doc.Total);
-    const qint64 debido = std::max<qint64>(0, total - *devuelto);
-    auto esNota = [](const PagoGuardado& p) { return p.forma == venta::PagoNotaCredito; };
-    auto esEfectivo = [](const PagoGuardado& p) { return p.forma == FormaEfectivo; };
-    // Carried: notes first, each payment up to what is left of the total.
-    std::vector<qint64> lleva(pagos->size(), 0);
-    qint64 resto = total;
-    for (int notas = 1; notas >= 0; --notas)
-        for (size_t i = 0; i < pagos->size(); ++i)
-            if (esNota((*pagos)[i]) == (notas == 1)) {
-                lleva[i] = std::min(resto, (*pagos)[i].centavos);
-                resto -= lleva[i];
-            }
-    // Handed back: notes, then the other forms, cash last; whatever no payment covers, in cash.
-    qint64 porDar = debido, otros = 0;
-    for (int orden = 0; orden < 3; ++orden)
-        for (size_t i = 0; i < pagos->size(); ++i) {
-            const PagoGuardado& p = (*pagos)[i];
-            const int clase = esNota(p) ? 0 : esEfectivo(p) ? 2 : 1;
-            if (clase != orden || porDar <= 0 || lleva[i] <= 0) continue;
-            const qint64 da = std::min(porDar, lleva[i]);
-            porDar -= da;
-            if (clase == 0) {
-                if (!DevuelveNota(bd, doc, p.referencia, da, entrega, error)) return false;
-                continue;
-            }
-            otros += da;
-            if (clase == 2) {
-                entrega->efectivoCentavos += da;
-                continue;
-            }
-            auto mismo = std::find_if(entrega->formas.begin(), entrega->formas.end(),
-                                      [&](const auto& f) { return f.first == p.forma; });
-            if (mismo == entrega->formas.end()) {
-                entrega->formas.emplace_back(p.forma, da);
-                entrega->nombres.insert(p.forma, NombreFormaPago(bd, p.forma));
-            } else {
-                mismo->second += da;
-            }
-        }
-    entrega->efectivoCentavos += porDar;
-    otros += porDar;
-    const qint64 ajuste = (doc.EnCorteCerrado() ? 0 : total) - otros;
+    const auto otros = EntregaPagos(bd, doc, *devuelto, total, true, entrega, error);
+    if (!otros) return false;
+    const qint64 ajuste = (doc.EnCorteCerrado() ? 0 : total) - *otros;
     if (ajuste == 0) return true;
     return shell::InsertaMovCaja(bd, double(std::llabs(ajuste)) / 100.0, ajuste > 0 ? MovEntrada : MovSalida,
                                  DescripcionCancelacion(doc.Tipo, doc.Numero), G().ClaveUsuario, error)
@@ -286,6 +247,50 @@ std::optional<QMap<qint64, double>> ExistenciaPorDevolver(db::Database& bd, cons
     return r;
 }
 
+std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
+                                   bool cancela, Entrega* entrega, db::Error* error) {
+    const auto pagos = PagosGuardados(bd, doc, error);
+    if (!pagos) return std::nullopt;
+    std::array<double, 5> importes{}, formas{};
+    for (size_t i = 0; i < pagos->size() && i < 3; ++i) {
+        importes[i + 1] = double((*pagos)[i].centavos) / 100.0;
+        formas[i + 1] = (*pagos)[i].forma;
+    }
+    const qint64 total = shell::Centavos(doc.Total);
+    const auto tramo = venta::TramoPagado(venta::AplicaPagos(importes, formas, total), formas, desde, hasta);
+    // Whatever no payment covers (an older header without one) goes back in cash.
+    qint64 otros = 0, cubierto = 0;
+    for (size_t i = 0; i < pagos->size() && i < 3; ++i) {
+        const PagoGuardado& p = (*pagos)[i];
+        const qint64 da = tramo[i + 1];
+        cubierto += da;
+        if (da <= 0) continue;
+        if (p.forma == venta::PagoNotaCredito) {
+            if (!DevuelveNota(bd, doc, p.referencia, da, cancela, entrega, error)) return std::nullopt;
+            continue;
+        }
+        otros += da;
+        if (p.forma == FormaEfectivo) {
+            entrega->efectivoCentavos += da;
+            continue;
+        }
+        auto mismo = std::find_if(entrega->formas.begin(), entrega->formas.end(),
+                                  [&](const auto& f) { return f.first == p.forma; });
+        if (mismo == entrega->formas.end()) {
+            entrega->formas.emplace_back(p.forma, da);
+            entrega->nombres.insert(p.forma, NombreFormaPago(bd, p.forma));
+        } else {
+            mismo->second += da;
+        }
+    }
+    const qint64 sinPago = std::max<qint64>(0, hasta - std::max(desde, qint64(0))) - cubierto;
+    if (sinPago > 0) {
+        entrega->efectivoCentavos += sinPago;
+        otros += sinPago;
+    }
+    return otros;
+}
+
 QString NombreFormaPago(db::Database& bd, int forma) {
     const EstadoGlobal& g = G();
     if (forma > 0 && forma < int(g.NombresFormaPago.size()) && !g.NombresFormaPago[size_t(forma)].trimmed().isEmpty())
@@ -307,9 +312,7 @@ QString TextoEntrega(const Entrega& entrega) {
     for (qint64 nota : entrega.notas)
         lineas << QString::fromUtf8("La nota de crédito ") + shell::Formato(double(nota), QStringLiteral("00000")) +
                       QStringLiteral(" vuelve a estar disponible.");
-    for (const auto& [nota, centavos] : entrega.notasNuevas)
-        lineas << QString::fromUtf8("Entregue la nota de crédito ") + shell::Formato(double(nota), QStringLiteral("00000")) +
-                      QStringLiteral(" por ") + venta::FormatoPesos(double(centavos) / 100.0) + u'.';
+    if (!entrega.notasNuevas.empty()) lineas << venta::TextoNotasNuevas(entrega.notasNuevas);
     return lineas.join(u'\n');
 }
 

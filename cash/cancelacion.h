@@ -61,6 +61,16 @@ struct Entrega {
     QMap<int, QString> nombres;  // the name of each form in `formas`
 };
 
+// What the document's stored payments hand back of the cents [desde, hasta) of what they paid
+// (venta::TramoPagado: returns take cash first, then card, transfer and the like, notes last): a
+// note's share as a new note, or on a cancellation (`cancela`) as that note again when the
+// document carries all of it and nothing else it paid stands; never as cash; each other form
+// named; cash. A cancellation hands back what returns left, a return the stretch after what
+// earlier returns paid. Inside the caller's write transaction; the cents that go back by other
+// forms than notes, nullopt on a database error.
+std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
+                                   bool cancela, Entrega* entrega, db::Error* error = nullptr);
+
 // The name of a payment form: the loaded list, else the catalogue, else its number.
 QString NombreFormaPago(db::Database& bd, int forma);
 // "Entregue al cliente $ 19.00" (when cash goes back, or nothing at all), "Devuelva $ 46.00 por

@@ -3,6 +3,7 @@
 #include "cash/descripcion_devuelta.h"
 #include "cash/facturadia.h"
 
+#include "printing/importes.h"
 #include "shell/descripcion_linea.h"
 #include "shell/texto.h"
 
@@ -65,79 +66,108 @@ QString DoctoDevolucion(const QString& letra, qint64 numero) {
     return letra + (numero >= 0 ? QStringLiteral(" ") : QString()) + QString::number(numero);
 }
 
-std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const QString& letra,
-                                                        qint64 numero, db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT DEInventario.ClaveProducto, DEInventario.Cantidad "
-                                          "FROM EInventario JOIN DEInventario ON DEInventario.Numero = "
-                                          "EInventario.Numero WHERE EInventario.Docto = ? AND "
-                                          "EInventario.DescribeMovto = ?"),
+std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, const QString& letra, qint64 numero,
+                                                          db::Error* error) {
+    auto filas = bd.select(QStringLiteral("SELECT d.ClaveProducto, d.Cantidad, d.PUnitario, d.OrdenCap FROM EInventario e "
+                                          "JOIN DEInventario d ON d.Numero = e.Numero WHERE e.Docto = ? AND "
+                                          "e.DescribeMovto = ? ORDER BY d.rowid"),
                            {DoctoDevolucion(letra, numero), MovtoDevolucion}, error);
     if (!filas) return std::nullopt;
+    std::vector<LineaDevuelta> r;
+    for (const db::Row& f : *filas) {
+        LineaDevuelta l;
+        l.ClaveProducto = f.integer(QStringLiteral("ClaveProducto"));
+        l.Cantidad = f.real(QStringLiteral("Cantidad"));
+        // Each return line stores its value spread over its quantity.
+        l.Centavos = shell::Centavos(l.Cantidad * f.real(QStringLiteral("PUnitario")));
+        l.OrdenCap = f.integer(QStringLiteral("OrdenCap"));
+        r.push_back(l);
+    }
+    return r;
+}
+
+std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const QString& letra,
+                                                        qint64 numero, db::Error* error) {
+    const auto filas = LineasDevueltas(bd, letra, numero, error);
+    if (!filas) return std::nullopt;
     QMap<qint64, double> r;
-    for (const db::Row& f : *filas)
-        r[f.integer(QStringLiteral("ClaveProducto"))] += f.real(QStringLiteral("Cantidad"));
+    for (const LineaDevuelta& f : *filas) r[f.ClaveProducto] += f.Cantidad;
     return r;
 }
 
 std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, const QString& letra, qint64 numero,
                                                            db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT ClaveProducto, Cantidad FROM DetalleVenta WHERE Numero = ? AND "
-                                          "TipoDocto = ? ORDER BY IdLinea"),
+    auto filas = bd.select(QStringLiteral("SELECT ClaveProducto, Cantidad, PrecioUnit * (1 - Descuento / 100.0) AS "
+                                          "Precio FROM DetalleVenta WHERE Numero = ? AND TipoDocto = ? ORDER BY IdLinea"),
                            {numero, letra}, error);
     if (!filas) return std::nullopt;
     std::vector<LineaDocumento> r;
     for (const db::Row& f : *filas)
-        r.push_back({f.integer(QStringLiteral("ClaveProducto")), f.real(QStringLiteral("Cantidad"))});
+        r.push_back({f.integer(QStringLiteral("ClaveProducto")), f.real(QStringLiteral("Cantidad")),
+                     f.real(QStringLiteral("Precio"))});
     return r;
 }
 
 std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QString& letra, qint64 numero,
-                                                    const std::vector<LineaDocumento>& lineas, db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT DEInventario.ClaveProducto, DEInventario.Cantidad, "
-                                          "DEInventario.OrdenCap FROM EInventario JOIN DEInventario ON "
-                                          "DEInventario.Numero = EInventario.Numero WHERE EInventario.Docto = ? AND "
-                                          "EInventario.DescribeMovto = ? ORDER BY DEInventario.rowid"),
-                           {DoctoDevolucion(letra, numero), MovtoDevolucion}, error);
+                                                    const std::vector<LineaDocumento>& lineas,
+                                                    std::vector<qint64>* centavos, db::Error* error) {
+    const auto filas = LineasDevueltas(bd, letra, numero, error);
     if (!filas) return std::nullopt;
-    std::vector<qint64> devuelto(lineas.size(), 0);
+    std::vector<qint64> devuelto(lineas.size(), 0), pagado(lineas.size(), 0);
     auto cabe = [&](size_t i) { return Millonesimas(lineas[i].Cantidad) - devuelto[i]; };
-    std::vector<std::pair<qint64, qint64>> sinLinea;  // product, millionths
-    for (const db::Row& f : *filas) {
-        const qint64 clave = f.integer(QStringLiteral("ClaveProducto"));
-        const qint64 cantidad = Millonesimas(f.real(QStringLiteral("Cantidad")));
-        const qint64 pos = f.integer(QStringLiteral("OrdenCap")) - 1;
-        if (pos >= 0 && pos < qint64(lineas.size()) && lineas[size_t(pos)].ClaveProducto == clave &&
-            cabe(size_t(pos)) >= cantidad)
+    std::vector<const LineaDevuelta*> sinLinea;
+    for (const LineaDevuelta& f : *filas) {
+        const qint64 cantidad = Millonesimas(f.Cantidad);
+        const qint64 pos = f.OrdenCap - 1;
+        if (pos >= 0 && pos < qint64(lineas.size()) && lineas[size_t(pos)].ClaveProducto == f.ClaveProducto &&
+            cabe(size_t(pos)) >= cantidad) {
             devuelto[size_t(pos)] += cantidad;
-        else
-            sinLinea.emplace_back(clave, cantidad);
+            pagado[size_t(pos)] += f.Centavos;
+        } else {
+            sinLinea.push_back(&f);
+        }
     }
-    for (auto [clave, resto] : sinLinea) {
+    // A return that names no line paid for the product's cheapest units first: it is taken from
+    // the lines of that product from the lowest price paid up.
+    std::vector<size_t> porPrecio(lineas.size());
+    for (size_t i = 0; i < lineas.size(); ++i) porPrecio[i] = i;
+    std::stable_sort(porPrecio.begin(), porPrecio.end(),
+                     [&](size_t a, size_t b) { return lineas[a].Precio < lineas[b].Precio; });
+    for (const LineaDevuelta* f : sinLinea) {
+        const qint64 cantidad = Millonesimas(f->Cantidad);
+        qint64 resto = cantidad, centavosResto = f->Centavos;
         std::optional<size_t> ultima;
-        for (size_t i = 0; i < lineas.size() && resto > 0; ++i) {
-            if (lineas[i].ClaveProducto != clave) continue;
+        for (size_t i : porPrecio) {
+            if (lineas[i].ClaveProducto != f->ClaveProducto || resto <= 0) continue;
             const qint64 toma = std::clamp<qint64>(cabe(i), 0, resto);
+            if (toma <= 0) continue;
+            const qint64 paga = toma == resto ? centavosResto
+                                              : qint64(std::llround(double(f->Centavos) * double(toma) / double(cantidad)));
             devuelto[i] += toma;
+            pagado[i] += paga;
             resto -= toma;
+            centavosResto -= paga;
             ultima = i;
         }
-        if (ultima && resto > 0) devuelto[*ultima] += resto;
+        if (!ultima)
+            for (size_t i : porPrecio)
+                if (lineas[i].ClaveProducto == f->ClaveProducto) ultima = i;
+        if (ultima && resto > 0) {
+            devuelto[*ultima] += resto;
+            pagado[*ultima] += centavosResto;
+        }
     }
+    if (centavos) *centavos = pagado;
     std::vector<double> r;
     for (qint64 m : devuelto) r.push_back(double(m) / 1e6);
     return r;
 }
 
 std::optional<qint64> CentavosDevueltos(db::Database& bd, const QString& letra, qint64 numero, db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT DEInventario.Cantidad, DEInventario.PUnitario FROM EInventario JOIN "
-                                          "DEInventario ON DEInventario.Numero = EInventario.Numero WHERE "
-                                          "EInventario.Docto = ? AND EInventario.DescribeMovto = ?"),
-                           {DoctoDevolucion(letra, numero), MovtoDevolucion}, error);
+    const auto filas = LineasDevueltas(bd, letra, numero, error);
     if (!filas) return std::nullopt;
     qint64 r = 0;
-    // Each return line stores its value spread over its quantity.
-    for (const db::Row& f : *filas)
-        r += shell::Centavos(f.real(QStringLiteral("Cantidad")) * f.real(QStringLiteral("PUnitario")));
+    for (const LineaDevuelta& f : *filas) r += f.Centavos;
     return r;
 }
 
@@ -153,7 +183,7 @@ void Devolucion::NuevaDevolucion() {
     devueltos_.clear();
     devueltoPorClave_.clear();
     devueltoPorLinea_.clear();
-    pagadoAntes_ = 0;
+    pagadoPorLinea_.clear();
     pendientes_.clear();
     NumeroEntrada = 0;
 }
@@ -247,8 +277,8 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
     }
     devueltos_ = std::move(*dev);
     std::vector<LineaDocumento> vendidas;
-    for (const LineaVendida& l : lineas_) vendidas.push_back({l.ClaveProducto, l.Cantidad});
-    auto porLinea = DevueltoPorLinea(bd, letra, *numero, vendidas, &e);
+    for (const LineaVendida& l : lineas_) vendidas.push_back({l.ClaveProducto, l.Cantidad, l.PPrecioUnit});
+    auto porLinea = DevueltoPorLinea(bd, letra, *numero, vendidas, &pagadoPorLinea_, &e);
     if (!porLinea) {
         prompts.message(e.message, ui::Icon::Critical);
         NuevaDevolucion();
@@ -257,13 +287,6 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
     devueltoPorLinea_ = std::move(*porLinea);
     for (const db::Row& f : devueltos_)
         devueltoPorClave_[f.integer(QStringLiteral("ClaveProducto"))] += f.real(QStringLiteral("Cantidad"));
-    const auto pagado = CentavosDevueltos(bd, letra, *numero, &e);
-    if (!pagado) {
-        prompts.message(e.message, ui::Icon::Critical);
-        NuevaDevolucion();
-        return ResultadoConsulta::SinRegistros;
-    }
-    pagadoAntes_ = *pagado;
     if (!devueltos_.empty())
         prompts.message(QStringLiteral("Ya existe productos devueltos para este Documento."));
     return r;
@@ -289,32 +312,30 @@ double Devolucion::RestoDeLinea(int indice) const {
            1e6;
 }
 
-qint64 Devolucion::CentavosPagados(const QMap<int, double>& cantidades) const {
-    bool todo = !lineas_.empty();
-    double pagado = 0;
-    for (size_t i = 0; i < lineas_.size(); ++i) {
-        const LineaVendida& l = lineas_[i];
-        const qint64 pedidas = std::clamp(Millonesimas(cantidades.value(int(i), 0.0)), qint64(0), Millonesimas(l.Cantidad));
-        pagado += double(pedidas) / 1e6 * l.PPrecioUnit;
-        if (pedidas < Millonesimas(l.Cantidad)) todo = false;
-    }
-    if (todo) return shell::Centavos(venta_.Total);
-    const double descuento = venta_.Descuento > 0 ? venta_.Descuento : 0.0;
-    return shell::Centavos(pagado - pagado * descuento / 100.0);
+std::vector<qint64> Devolucion::PagadoPorLinea() const {
+    std::vector<double> pesos;
+    for (const LineaVendida& l : lineas_) pesos.push_back(std::max(0.0, l.Cantidad * l.PPrecioUnit) * 100.0);
+    return printing::Reparte(std::max<qint64>(0, shell::Centavos(venta_.Total)), pesos);
+}
+
+qint64 Devolucion::ValorDeLinea(int indice, double cantidad) const {
+    if (indice < 0 || size_t(indice) >= lineas_.size()) return 0;
+    const qint64 linea = PagadoPorLinea()[size_t(indice)];
+    const qint64 vendida = Millonesimas(lineas_[size_t(indice)].Cantidad);
+    const qint64 hasta = std::clamp<qint64>(Millonesimas(cantidad), 0, vendida);
+    if (hasta >= vendida) return linea;
+    return std::llround(double(linea) * double(hasta) / double(vendida));
 }
 
 std::vector<LineaDevolucion> Devolucion::PendientesValoradas(const std::vector<double>& devuelto,
-                                                             qint64 pagadoAntes) const {
+                                                             const std::vector<qint64>& pagado) const {
     std::vector<LineaDevolucion> valoradas = pendientes_;
-    QMap<int, double> hasta;
-    for (size_t i = 0; i < devuelto.size(); ++i) hasta[int(i)] = devuelto[i];
-    qint64 antes = pagadoAntes;
     for (LineaDevolucion& p : valoradas) {
-        hasta[p.Linea] += p.Cantidad;
-        const qint64 ahora = CentavosPagados(hasta);
-        p.Centavos = std::max<qint64>(0, ahora - antes);
+        const size_t i = size_t(p.Linea);
+        const double antes = i < devuelto.size() ? devuelto[i] : 0.0;
+        const qint64 pagadoAntes = i < pagado.size() ? pagado[i] : 0;
+        p.Centavos = std::max<qint64>(0, ValorDeLinea(p.Linea, antes + p.Cantidad) - pagadoAntes);
         p.PUnitario = double(p.Centavos) / 100.0 / p.Cantidad;
-        antes = std::max(antes, ahora);
     }
     return valoradas;
 }
@@ -358,14 +379,14 @@ bool Devolucion::AgregaLineaDevolucion(int indice, double cantidad, ui::Prompts&
     p.Descripcion = l.Descripcion;
     p.Cantidad = cantidad;
     pendientes_.push_back(p);
-    pendientes_ = PendientesValoradas(devueltoPorLinea_, pagadoAntes_);
+    pendientes_ = PendientesValoradas(devueltoPorLinea_, pagadoPorLinea_);
     return true;
 }
 
 bool Devolucion::QuitaLineaDevolucion(int indice) {
     if (indice < 0 || indice >= static_cast<int>(pendientes_.size())) return false;
     pendientes_.erase(pendientes_.begin() + indice);
-    pendientes_ = PendientesValoradas(devueltoPorLinea_, pagadoAntes_);
+    pendientes_ = PendientesValoradas(devueltoPorLinea_, pagadoPorLinea_);
     return true;
 }
 

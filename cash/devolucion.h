@@ -35,8 +35,22 @@ QString DoctoDevolucion(const QString& letra, qint64 numero);
 // Inventory-document kind (DescribeMovto) of a return.
 constexpr int MovtoDevolucion = 12;
 
-// Quantity of each product already given back by returns of the document (DescribeMovto 12 and
-// Docto as above), summed as reals. nullopt on a database error.
+// One line a return stored for the document (DescribeMovto 12 and Docto as above): its product,
+// quantity, the cents it paid (its value spread over its quantity, to the cent) and the sold line
+// it names (DEInventario.OrdenCap, 1 for the first; anything else names none).
+struct LineaDevuelta {
+    qint64 ClaveProducto = 0;
+    double Cantidad = 0;
+    qint64 Centavos = 0;
+    qint64 OrdenCap = 0;
+};
+// Every return line of the document, in the order stored: the one read of returns that the
+// quantities, the values and the day invoice all use. nullopt on a database error.
+std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, const QString& letra, qint64 numero,
+                                                          db::Error* error = nullptr);
+
+// Quantity of each product already given back by returns of the document, summed as reals.
+// nullopt on a database error.
 std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const QString& letra,
                                                         qint64 numero, db::Error* error = nullptr);
 
@@ -44,6 +58,7 @@ std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const 
 struct LineaDocumento {
     qint64 ClaveProducto = 0;
     double Cantidad = 0;
+    double Precio = 0;  // what a unit paid after the line's discount
 };
 // The lines of the document (DetalleVenta in IdLinea order). nullopt on a database error.
 std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, const QString& letra, qint64 numero,
@@ -51,10 +66,12 @@ std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, con
 // Quantity earlier returns gave back of each line of `lineas` (same order). A return line names
 // the sold line it came from by its position (DEInventario.OrdenCap, 1 for the first line): each
 // line is its own goods, whatever product key it shares with another (generic lines share one).
-// A return line stored before that, whose position holds another product or no room, is taken
-// from the lines of its product in order. nullopt on a database error.
+// A return line stored before that, whose position holds another product or no room, was paid
+// for the cheapest units: it is taken from the lines of its product from the lowest price up.
+// `centavos` (when given) gets what those returns paid for each line. nullopt on a database error.
 std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QString& letra, qint64 numero,
                                                     const std::vector<LineaDocumento>& lineas,
+                                                    std::vector<qint64>* centavos = nullptr,
                                                     db::Error* error = nullptr);
 
 // Cents the returns of the document paid back, each line to the cent as its voucher adds it: what
@@ -139,15 +156,17 @@ public:
     double DevueltoDeLinea(int indice) const;
     double RestoDeLinea(int indice) const;
 
-    // Cents the customer paid for these quantities of the document's lines (index -> quantity):
-    // each line's units at its own price after its discount, the general discount on top.
-    // Everything the document sold is worth its stored total.
-    qint64 CentavosPagados(const QMap<int, double>& cantidades) const;
-    // The marked lines valued after the quantities `devuelto` (per line) came back before, for
-    // which earlier returns paid `pagadoAntes` cents: each is worth the value of all the units back
-    // with it less what was paid before it (never below 0), so that a document returned whole, in
-    // any number of returns, refunds its total to the cent and no return pays more than is left.
-    std::vector<LineaDevolucion> PendientesValoradas(const std::vector<double>& devuelto, qint64 pagadoAntes) const;
+    // What each sold line paid: the document's stored total spread over its lines by what each
+    // costs after its own discount (printing::Reparte), so the lines add up to the total to the cent.
+    std::vector<qint64> PagadoPorLinea() const;
+    // What the first `cantidad` units of line `indice` paid: all of the line for all of it.
+    qint64 ValorDeLinea(int indice, double cantidad) const;
+    // The marked lines valued after the quantities `devuelto` of each line came back before, for
+    // which earlier returns paid `pagado` cents (per line): each is worth what the line's units up
+    // to it paid less what was paid before (never below 0), so the returns of a line, in any number
+    // of steps, pay at most that line to the cent, and all of it when it is all back.
+    std::vector<LineaDevolucion> PendientesValoradas(const std::vector<double>& devuelto,
+                                                     const std::vector<qint64>& pagado) const;
     const std::vector<double>& devueltoPorLinea() const { return devueltoPorLinea_; }
 
     // Sum of the marked lines' amounts, each to the cent.
@@ -176,7 +195,7 @@ private:
     db::Rows devueltos_;
     QMap<qint64, double> devueltoPorClave_;
     std::vector<double> devueltoPorLinea_;
-    qint64 pagadoAntes_ = 0;  // cents earlier returns stored
+    std::vector<qint64> pagadoPorLinea_;  // cents earlier returns paid for each line
     std::vector<LineaDevolucion> pendientes_;
 };
 

@@ -1,5 +1,6 @@
 #include "cash/devolucion_guardado.h"
 
+#include "cash/cancelacion.h"
 #include "cash/devolucion_comprobante.h"
 #include "cash/facturadia.h"
 #include "sale/documentos.h"
@@ -57,8 +58,9 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
     }
     // What came back of each line by now, read from the same lines the lookup showed.
     std::vector<LineaDocumento> vendidas;
-    for (const LineaVendida& l : dev.lineas()) vendidas.push_back({l.ClaveProducto, l.Cantidad});
-    const auto devuelto = DevueltoPorLinea(bd, v.Tipo, v.Numero, vendidas, &r.error);
+    for (const LineaVendida& l : dev.lineas()) vendidas.push_back({l.ClaveProducto, l.Cantidad, l.PPrecioUnit});
+    std::vector<qint64> pagadoLinea;
+    const auto devuelto = DevueltoPorLinea(bd, v.Tipo, v.Numero, vendidas, &pagadoLinea, &r.error);
     if (!devuelto) return r;
     for (const LineaDevolucion& p : dev.pendientes()) {
         const size_t i = size_t(p.Linea);
@@ -73,7 +75,7 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
     // same units.
     const auto pagado = CentavosDevueltos(bd, v.Tipo, v.Numero, &r.error);
     if (!pagado) return r;
-    const std::vector<LineaDevolucion> lineas = dev.PendientesValoradas(*devuelto, *pagado);
+    const std::vector<LineaDevolucion> lineas = dev.PendientesValoradas(*devuelto, pagadoLinea);
     qint64 centavos = 0;
     for (const LineaDevolucion& p : lineas) centavos += p.Centavos;
 
@@ -119,9 +121,17 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
                                    g.ClaveUsuario, &r.error))
             return r;
         r.NumeroNota = nota;
-    } else if (!shell::InsertaMovCaja(bd, total, MovSalida, QStringLiteral("Dev. EFECTIVO V:") + QString::number(v.Numero),
-                                      g.ClaveUsuario, &r.error)) {
-        return r;
+    } else {
+        // Handed back as it was paid: a note's share as a note, a card's named as the card, only
+        // the cash share as cash. All but the notes leave the cut.
+        const auto doc = LeeDocumentoVenta(bd, v.Numero, v.Tipo, &r.error);
+        if (!doc) return r;
+        const auto otros = EntregaPagos(bd, *doc, *pagado, *pagado + centavos, false, &r.entrega, &r.error);
+        if (!otros) return r;
+        if (!shell::InsertaMovCaja(bd, double(*otros) / 100.0, MovSalida,
+                                   QStringLiteral("Dev. EFECTIVO V:") + QString::number(v.Numero), g.ClaveUsuario,
+                                   &r.error))
+            return r;
     }
     if (!tr.commit(&r.error)) return r;
     r.NumeroEntrada = entrada;
@@ -158,7 +168,10 @@ bool cmdGuardar(db::Database& bd, Devolucion& dev, TipoDevolucion tipo, const QS
         prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó una nota de credito con el Num: ") +
                         shell::Formato(static_cast<double>(r.NumeroNota), QStringLiteral("00000")));
     else
-        prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  "));
+        prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  ") +
+                        (r.entrega.formas.empty() && r.entrega.notas.empty() && r.entrega.notasNuevas.empty()
+                             ? QString()
+                             : QStringLiteral("\n") + TextoEntrega(r.entrega)));
     const qint64 entrada = r.NumeroEntrada, nota = r.NumeroNota;
     dev.NuevaDevolucion();
     dev.NumeroEntrada = entrada;

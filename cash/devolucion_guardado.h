@@ -5,6 +5,7 @@
 // transaction; then the voucher. The limits are checked again inside the transaction, because
 // another terminal may have returned goods of the same document meanwhile.
 
+#include "cash/cancelacion.h"
 #include "cash/devolucion.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
@@ -26,6 +27,7 @@ struct DevolucionGuardada {
     bool excede = false;     // a limit no longer holds: nothing written
     qint64 NumeroEntrada = 0;
     qint64 NumeroNota = 0;   // 0 for a cash return
+    Entrega entrega;         // a cash return: what goes back by each form it was paid in
     db::Error error;
 };
 

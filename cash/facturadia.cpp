@@ -72,43 +72,51 @@ std::optional<double> DescuentoFacturaDia(db::Database& bd, qint64 numero, const
     return double(lineasC - totalC) * 100.0 / double(lineasC);
 }
 
-// What the returns of ticket `Venta` stored as paid back, each line to the cent as CentavosDevueltos
-// adds it.
-QString DevueltoSQL() {
-    return QStringLiteral("(SELECT COALESCE(SUM(round(d.Cantidad * d.PUnitario, 2)), 0) FROM EInventario e JOIN "
-                          "DEInventario d ON d.Numero = e.Numero WHERE e.DescribeMovto = %1 AND e.Docto = 'T' || "
-                          "CASE WHEN Venta.Numero >= 0 THEN ' ' ELSE '' END || Venta.Numero)")
-        .arg(MovtoDevolucion);
-}
-
-// A ticket is billed for what the customer kept: its total less what its returns paid back. One
-// refunded in full has nothing left to bill and is not listed. `Total` is that kept amount, and
-// `TotalTicket` the ticket's own.
+// A ticket is billed for what the customer kept: its total less what its returns paid back
+// (CentavosDevueltos). One refunded in full has nothing left to bill and is not listed. `Total` is
+// that kept amount, and `TotalTicket` the ticket's own.
 std::optional<db::Rows> Tickets(db::Database& bd, const QDate& dia, const QString& condicion, db::Error* error) {
     const shell::CriterioFechas c = shell::ArmaCriterioFechas(dia, dia, QStringLiteral("Fecha"), 1);
-    return bd.select(QStringLiteral("SELECT * FROM (SELECT abs(Numero) AS IdNumero, Numero, Tipo, Fecha, "
-                                    "round(Total - %1, 2) AS Total, Total AS TotalTicket, %1 AS Devuelto, Descuento, "
-                                    "Cliente, Status, FE, IdCorte FROM Venta WHERE ").arg(DevueltoSQL()) +
-                         c.sql + QStringLiteral(" AND Status = 1 AND Tipo = 'T' AND ") + condicion +
-                         QStringLiteral(") WHERE Total >= 0.005 ORDER BY Fecha DESC, Numero DESC"),
-                     c.params, error);
+    auto filas = bd.select(QStringLiteral("SELECT abs(Numero) AS IdNumero, Numero, Tipo, Fecha, Total AS TotalTicket, "
+                                          "Descuento, Cliente, Status, FE, IdCorte FROM Venta WHERE ") +
+                               c.sql + QStringLiteral(" AND Status = 1 AND Tipo = 'T' AND ") + condicion +
+                               QStringLiteral(" ORDER BY Fecha DESC, Numero DESC"),
+                           c.params, error);
+    if (!filas) return std::nullopt;
+    const QStringList nombres{QStringLiteral("IdNumero"), QStringLiteral("Numero"),      QStringLiteral("Tipo"),
+                              QStringLiteral("Fecha"),    QStringLiteral("Total"),       QStringLiteral("TotalTicket"),
+                              QStringLiteral("Devuelto"), QStringLiteral("Descuento"),   QStringLiteral("Cliente"),
+                              QStringLiteral("Status"),   QStringLiteral("FE"),          QStringLiteral("IdCorte")};
+    db::Rows r;
+    for (const db::Row& f : *filas) {
+        const auto devuelto = CentavosDevueltos(bd, QStringLiteral("T"), f.integer(QStringLiteral("Numero")), error);
+        if (!devuelto) return std::nullopt;
+        const qint64 queda = shell::Centavos(f.real(QStringLiteral("TotalTicket"))) - *devuelto;
+        if (queda <= 0) continue;
+        r.emplace_back(nombres, QVariantList{f.value(QStringLiteral("IdNumero")), f.value(QStringLiteral("Numero")),
+                                             f.value(QStringLiteral("Tipo")), f.value(QStringLiteral("Fecha")),
+                                             double(queda) / 100.0, f.value(QStringLiteral("TotalTicket")),
+                                             double(*devuelto) / 100.0, f.value(QStringLiteral("Descuento")),
+                                             f.value(QStringLiteral("Cliente")), f.value(QStringLiteral("Status")),
+                                             f.value(QStringLiteral("FE")), f.value(QStringLiteral("IdCorte"))});
+    }
+    return r;
 }
 
 // Copies the lines of ticket `ticket` into the invoice, less the units its returns took back from
 // each line, as the return valued them.
 bool CopiaLineasTicket(db::Database& bd, qint64 numero, const QString& letra, qint64 ticket, db::Error* error) {
-    auto lineas = bd.select(QStringLiteral("SELECT IdLinea, ClaveProducto, Cantidad FROM DetalleVenta "
-                                           "WHERE Numero = ? AND TipoDocto = 'T' ORDER BY IdLinea"),
+    auto lineas = bd.select(QStringLiteral("SELECT IdLinea FROM DetalleVenta WHERE Numero = ? AND TipoDocto = 'T' "
+                                           "ORDER BY IdLinea"),
                             {ticket}, error);
     if (!lineas) return false;
-    std::vector<LineaDocumento> vendidas;
-    for (const db::Row& l : *lineas)
-        vendidas.push_back({l.integer(QStringLiteral("ClaveProducto")), l.real(QStringLiteral("Cantidad"))});
-    const auto devuelto = DevueltoPorLinea(bd, QStringLiteral("T"), ticket, vendidas, error);
+    const auto vendidas = LineasDocumento(bd, QStringLiteral("T"), ticket, error);
+    if (!vendidas || vendidas->size() != lineas->size()) return false;
+    const auto devuelto = DevueltoPorLinea(bd, QStringLiteral("T"), ticket, *vendidas, nullptr, error);
     if (!devuelto) return false;
     for (size_t i = 0; i < lineas->size(); ++i) {
         const qint64 id = (*lineas)[i].integer(QStringLiteral("IdLinea"));
-        const qint64 resto = std::llround(vendidas[i].Cantidad * 1e6) - std::llround((*devuelto)[i] * 1e6);
+        const qint64 resto = std::llround((*vendidas)[i].Cantidad * 1e6) - std::llround((*devuelto)[i] * 1e6);
         if (resto <= 0) continue;
         if (!bd.exec(QStringLiteral("INSERT INTO DetalleVenta (Numero, TipoDocto, ClaveProducto, Cantidad, PrecioUnit, Iva, "
                                     "Descuento, Observacion, Estatus, Devolucion, Descripcion2, Moneda, Terminal) "

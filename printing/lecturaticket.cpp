@@ -57,6 +57,15 @@ std::optional<DatosTicketVenta> LeeTicketVenta(db::Database& bd, qint64 numero, 
         if (error) *error = e.message;
         return std::nullopt;
     }
+    const auto restos = bd.select(QStringLiteral("SELECT Numero, Total FROM NotaCredito WHERE FactRef = ? AND "
+                                                 "Observaciones LIKE ? ORDER BY Numero"),
+                                  {numero, QString::fromUtf8("Resto de la nota de crédito % (T%1)").arg(numero)}, &e);
+    if (!restos) {
+        if (error) *error = e.message;
+        return std::nullopt;
+    }
+    for (const db::Row& r : *restos)
+        d.notasNuevas.emplace_back(r.integer(QStringLiteral("Numero")), r.real(QStringLiteral("Total")));
     static const char* const codigos[] = {"formapago", "formapago2", "formapago3"};
     static const char* const importes[] = {"Pagacon", "Pagacon2", "Pagacon3"};
     for (int i = 0; i < 3; ++i) {

@@ -90,6 +90,10 @@ void pagos(const DatosTicketVenta& d, double total) {
         AgregaTextoTicket(izquierda(QStringLiteral("CAMBIO  = ") +
                                     FormatoMonto(cambio > 0 ? cambio / 100.0 : 0.0) +
                                     QStringLiteral(" M.N.") + LF));
+    for (const auto& [nota, importe] : d.notasNuevas)
+        AgregaTextoTicket(izquierda(QStringLiteral("NOTA CREDITO ") + shell::Formato(double(nota), QStringLiteral("00000")) +
+                                    QStringLiteral("= ") + FormatoMonto(importe)) +
+                          LF);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ struct DatosTicketVenta {
     std::optional<double> Total;
     std::vector<LineaTicketVenta> lineas;
     std::array<PagoTicketVenta, 3> pagos;
+    // What a note brought beyond the sale, the customer's as a new note: (number, amount).
+    std::vector<std::pair<qint64, double>> notasNuevas;
     QDateTime impreso;  // when the ticket is printed
 };
 

@@ -1,6 +1,7 @@
 #include "sale/documentos.h"
 
 #include "platform/money/money.h"
+#include "printing/importes.h"
 #include "sale/folios.h"
 #include "sale/pago.h"
 #include "shell/conexion.h"
@@ -75,18 +76,27 @@ std::vector<DatosEncabezado> RepartePagos(const DatosEncabezado& venta, const st
     const size_t k = totales.size();
     std::vector<DatosEncabezado> partes(k, venta);
     for (size_t i = 0; i < k; ++i) partes[i].Total = totales[i];
-    if (k <= 1) return partes;
-
+    if (k == 0) return partes;
+    qint64 totalVenta = 0;
+    for (double t : totales) totalVenta += std::max<qint64>(0, money::centavos(t));
+    const venta::PagoAplicado aplicado = venta::AplicaPagos(venta.ImportesPago, venta.FormaPagoSel, totalVenta);
+    auto esNota = [&](size_t slot) { return int(venta.FormaPagoSel[slot]) == venta::PagoNotaCredito; };
+    auto esEfectivo = [&](size_t slot) { return int(venta.FormaPagoSel[slot]) == venta::PagoEfectivo; };
+    if (k == 1) {
+        // One document keeps what was handed over in cash, so its ticket says the change; every other
+        // form is stored as what it paid (a note's rest is a note of its own, never this sale's).
+        for (size_t slot = 1; slot <= 3; ++slot)
+            if (venta.FormaPagoSel[slot] != 0 && !esEfectivo(slot))
+                partes[0].ImportesPago[slot] = double(aplicado.pagado[slot]) / 100.0;
+        return partes;
+    }
     std::vector<qint64> falta(k);
     for (size_t i = 0; i < k; ++i) falta[i] = std::max<qint64>(0, money::centavos(totales[i]));
-    // share[i][slot]: cents of payment `slot` that document i carries.
+    // share[i][slot]: cents of payment `slot` that document i carries. What each payment paid covers
+    // the parts in order, notes first, so each part carries exactly its total.
     std::vector<std::array<qint64, 5>> parte(k, std::array<qint64, 5>{});
-    auto esNota = [&](size_t slot) { return int(venta.FormaPagoSel[slot]) == venta::PagoNotaCredito; };
-    // Notes first, then the other payments in slot order; each covers the parts in order, no part
-    // beyond its own total. What a payment brought beyond the sale's total (a note worth more, the
-    // cash tendered) was change, and no part carries it.
     auto reparte = [&](size_t slot) {
-        qint64 resto = money::centavos(venta.ImportesPago[slot]);
+        qint64 resto = aplicado.pagado[slot];
         for (size_t i = 0; i < k && resto > 0; ++i) {
             const qint64 toma = std::min(resto, falta[i]);
             parte[i][slot] += toma;
@@ -115,14 +125,13 @@ std::vector<DatosEncabezado> RepartePagos(const DatosEncabezado& venta, const st
 }
 
 std::vector<double> TotalesPartes(const std::vector<double>& totales, double totalVenta) {
+    // The sale's cents spread over the parts by what each costs: none below zero, all of them the
+    // sale to the cent.
+    std::vector<double> pesos;
+    for (double t : totales) pesos.push_back(std::max(0.0, t) * 100.0);
     std::vector<double> r;
-    qint64 suma = 0;
-    for (size_t i = 0; i + 1 < totales.size(); ++i) {
-        const qint64 c = money::centavos(totales[i]);
-        suma += c;
+    for (qint64 c : printing::Reparte(std::max<qint64>(0, money::centavos(totalVenta)), pesos))
         r.push_back(double(c) / 100.0);
-    }
-    if (!totales.empty()) r.push_back(double(money::centavos(totalVenta) - suma) / 100.0);
     return r;
 }
 

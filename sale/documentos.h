@@ -61,14 +61,14 @@ struct DatosEncabezado {
 };
 
 // The payment of a sale split into documents of totals `totales`, as each document's header
-// stores it: a payment is stored once across them, split by what each document costs. Credit
-// notes first, then the other payments in the order of the sale's slots, each covers the
-// documents in order, none beyond its own total; what a payment brought beyond the sale's total
-// was change and no document carries it. Each document lists its shares in slot order, from slot
-// 1 on. One document keeps the sale's payment as it is.
+// stores it: what each payment paid (venta::AplicaPagos over the sale), stored once across them,
+// the notes first, then the other payments in slot order, each covering the documents in order, so
+// each document carries exactly its total. Each document lists its shares in slot order, from
+// slot 1 on. One document keeps its slots, cash as it was handed over (the ticket says the change)
+// and every other form as what it paid.
 std::vector<DatosEncabezado> RepartePagos(const DatosEncabezado& venta, const std::vector<double>& totales);
-// The totals of a sale's parts as they are stored: each part's own total to the cent, and the last
-// part what is left of the sale's total, so the parts add up to the sale to the cent.
+// The totals of a sale's parts as they are stored: the sale's total to the cent spread over the
+// parts by what each costs (the rounding to the parts that lost most), none below zero.
 std::vector<double> TotalesPartes(const std::vector<double>& totales, double totalVenta);
 
 // The header values of the sale in progress from the program-wide state (user, branch, terminal,

@@ -3,6 +3,10 @@
 #include "shell/estado.h"
 #include "shell/texto.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace venta {
 
 namespace {
@@ -71,6 +75,59 @@ std::optional<double> SaldoNotaCredito(db::Database& bd, qint64 numero, db::Erro
     if (filas->empty())
         return 0.0;
     return filas->front().real(QStringLiteral("Total"));
+}
+
+PagoAplicado AplicaPagos(const std::array<double, 5>& importes, const std::array<double, 5>& formas, qint64 debido)
+{
+    PagoAplicado r;
+    qint64 falta = std::max<qint64>(0, debido);
+    // Round 0: card, transfer and the like; 1: credit notes; 2: cash.
+    auto ronda = [&](size_t slot) {
+        const int forma = int(formas[slot]);
+        return forma == PagoNotaCredito ? 1 : forma == PagoEfectivo ? 2 : 0;
+    };
+    for (int orden = 0; orden < 3; ++orden)
+        for (size_t slot = 0; slot < 5; ++slot) {
+            if (formas[slot] <= 0 || ronda(slot) != orden)
+                continue;
+            const qint64 dado = std::max<qint64>(0, shell::Centavos(importes[slot]));
+            const qint64 paga = std::min(dado, falta);
+            r.pagado[slot] = paga;
+            falta -= paga;
+            const qint64 sobra = dado - paga;
+            if (sobra <= 0)
+                continue;
+            if (orden == 0) {
+                if (r.excedeNoEfectivo == 0)
+                    r.slotExcede = int(slot);
+                r.excedeNoEfectivo += sobra;
+            } else if (orden == 1) {
+                r.restoNota[slot] = sobra;
+            } else {
+                r.cambio += sobra;
+            }
+        }
+    return r;
+}
+
+std::array<qint64, 5> TramoPagado(const PagoAplicado& aplicado, const std::array<double, 5>& formas, qint64 desde,
+                                  qint64 hasta)
+{
+    std::array<qint64, 5> r{};
+    auto ronda = [&](size_t slot) {
+        const int forma = int(formas[slot]);
+        return forma == PagoEfectivo ? 0 : forma == PagoNotaCredito ? 2 : 1;
+    };
+    qint64 inicio = 0;  // where the slot's stretch starts in the order things go back
+    for (int orden = 0; orden < 3; ++orden)
+        for (size_t slot = 0; slot < 5; ++slot) {
+            if (formas[slot] <= 0 || ronda(slot) != orden)
+                continue;
+            const qint64 fin = inicio + aplicado.pagado[slot];
+            r[slot] = std::max<qint64>(0, std::min(fin, hasta) - std::max(inicio, desde));
+            inicio = fin;
+        }
+    return r;
 }
 
 QString FormatoPesos(double importe)
@@ -199,11 +256,36 @@ void ModeloPago::formateaImporte()
         textoImporte_ = FormatoPesos(importe());
 }
 
+PagosVenta ModeloPago::conTecleado() const
+{
+    PagosVenta p = pagos_;
+    const int codigo = codigoEn(posicion_);
+    const qint64 monto = shell::Centavos(importe());
+    if (posicion_ >= 1 && codigo >= 1 && monto > 0 && numPagos_ < 3) {
+        const auto slot = size_t(numPagos_ + 1);
+        p.ImportesPago[slot] = monto / 100.0;
+        p.FormaPagoSel[slot] = codigo;
+        p.ReferenciasPago[slot] = referenciaDe(codigo);
+    }
+    return p;
+}
+
 QString ModeloPago::cambio() const
 {
-    const qint64 c = shell::Centavos(importe()) + shell::Centavos(totalAbonado_)
-                     - shell::Centavos(totalVenta_);
-    return FormatoPesos(c > 0 ? c / 100.0 : 0.0);
+    const PagosVenta p = conTecleado();
+    return FormatoPesos(AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_)).cambio / 100.0);
+}
+
+QString ModeloPago::textoNotaNueva() const
+{
+    const PagosVenta p = conTecleado();
+    const PagoAplicado a = AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_));
+    QStringList lineas;
+    for (size_t i = 0; i < 5; ++i)
+        if (a.restoNota[i] > 0)
+            lineas << QString::fromUtf8("De la nota de crédito %1 quedan %2 al cliente en una nota de crédito nueva.")
+                          .arg(p.ReferenciasPago[i], FormatoPesos(a.restoNota[i] / 100.0));
+    return lineas.join(QLatin1Char('\n'));
 }
 
 QString ModeloPago::referenciaDe(int codigo) const
@@ -242,7 +324,9 @@ QString ModeloPago::textoPagos() const
                  + QStringLiteral("\r\n");
         total += pagos_.ImportesPago[i];
     }
-    return texto + QStringLiteral("Total Abonado: ") + shell::Formato(total, QStringLiteral("###,##0.00"));
+    texto += QStringLiteral("Total Abonado: ") + shell::Formato(total, QStringLiteral("###,##0.00"));
+    const QString nueva = textoNotaNueva();
+    return nueva.isEmpty() ? texto : texto + QStringLiteral("\r\n") + nueva;
 }
 
 bool ModeloPago::agrega()
@@ -283,6 +367,30 @@ bool ModeloPago::agrega()
         prompts_.message(QStringLiteral("Sólo se permiten ") + QString::number(numPagos_)
                              + QStringLiteral(" pagos."),
                          ui::Icon::None);
+        return false;
+    }
+    const PagosVenta con = conTecleado();
+    const PagoAplicado aplicado = AplicaPagos(con.ImportesPago, con.FormaPagoSel, shell::Centavos(totalVenta_));
+    if (aplicado.excedeNoEfectivo > 0) {
+        QString nombre;
+        for (const FormaPago& f : formas_)
+            if (f.codigo == codigo)
+                nombre = f.nombre.trimmed();
+        prompts_.message(QString::fromUtf8("El pago con %1 no puede pasar de lo que falta por pagar (%2): sólo el "
+                                           "efectivo da cambio.")
+                             .arg(nombre, FormatoPesos((aplicado.pagado[size_t(aplicado.slotExcede)]) / 100.0)),
+                         ui::Icon::None);
+        return false;
+    }
+    // What was handed over in all is a value like any typed one: past the bound its cents are not kept.
+    qint64 entregado = 0;
+    for (size_t i = 0; i < 5; ++i)
+        if (con.FormaPagoSel[i] > 0)
+            entregado += shell::Centavos(con.ImportesPago[i]);
+    QString mensaje;
+    if (!shell::LeeNumeroEn(QString::number(entregado / 100.0, 'f', 2), QStringLiteral("Importe"),
+                            shell::RangoNumero{}, &mensaje)) {
+        prompts_.message(mensaje, ui::Icon::None);
         return false;
     }
     ++numPagos_;

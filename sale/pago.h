@@ -45,6 +45,30 @@ struct PagosVenta {
     std::array<QString, 5> ReferenciasPago;
 };
 
+// What each payment of a sale paid of `debido` cents, net: the one rule the dialog's change, the
+// stored payment, the split over a sale's parts, a cancellation, a return and the cut all read.
+// Card, transfer, cheque and every form but cash and notes are taken first, in slot order, and
+// never beyond what is due (what they bring beyond it is `excedeNoEfectivo`, a payment refused);
+// then the credit notes, each at most what is still due, the rest of a note staying the
+// customer's as a new note; cash last, and only cash gives change, whatever order the payments
+// were typed in.
+struct PagoAplicado {
+    std::array<qint64, 5> pagado{};     // cents each slot paid of the sale
+    std::array<qint64, 5> restoNota{};  // per note slot: cents that stay the customer's as a new note
+    qint64 cambio = 0;                  // cash tendered beyond what cash paid
+    qint64 excedeNoEfectivo = 0;        // cents card, transfer and the like bring beyond what is due
+    int slotExcede = 0;                 // the slot that first went beyond it
+};
+// Payment-form code of cash.
+constexpr int PagoEfectivo = 1;
+PagoAplicado AplicaPagos(const std::array<double, 5>& importes, const std::array<double, 5>& formas, qint64 debido);
+// The cents [desde, hasta) of what a sale's payments paid, by slot, in the order returns take them
+// back: the cash share first, then card, transfer and the like, the notes' share last (each kind
+// in slot order). A return takes the stretch after what earlier returns paid; a cancellation what
+// returns left, [returned, total), so what is still owed goes back as notes and cards first.
+std::array<qint64, 5> TramoPagado(const PagoAplicado& aplicado, const std::array<double, 5>& formas, qint64 desde,
+                                  qint64 hasta);
+
 // The seller list: NombresVendedor 0..MaxVendedor, each cut or padded to 20 characters.
 QStringList ListaVendedores(const EstadoGlobal& g);
 
@@ -83,8 +107,10 @@ public:
     bool importeEditable() const { return importeEditable_; }
     // Amount text as the field shows it when the cursor leaves it.
     void formateaImporte();
-    // Amount typed + paid so far - total, never below 0: "$ 0.00".
+    // The cash change of the payments added and the one being typed, by AplicaPagos: "$ 0.00".
     QString cambio() const;
+    // What is left of a note beyond the sale, which stays the customer's as a new note: "" when none.
+    QString textoNotaNueva() const;
 
     // --- payments ---
     // Adds the entry being typed as the next payment; false (with the reason shown) when refused.
@@ -122,6 +148,8 @@ private:
     std::optional<double> leeImporte(QString* mensaje = nullptr) const;
     // False, with the reason shown, when the typed text is no amount.
     bool importeLegible();
+    // The payments added with the one being typed as the next slot.
+    PagosVenta conTecleado() const;
     void reiniciaPagos();
     void recalculaAbonado();
     QString referenciaDe(int codigo) const;

@@ -2,6 +2,7 @@
 
 #include "printing/ticketventa.h"
 #include "sale/documentos.h"
+#include "sale/folios.h"
 #include "sale/genericos.h"
 #include "sale/impresion_factura.h"
 #include "shell/descripcion_linea.h"
@@ -93,10 +94,17 @@ sale::Guardado GuardaCierre(db::Database& bd, sale::PorGuardar& guardar, bool ge
     const int usuario = G().ClaveUsuario;
     genericos = genericos && static_cast<bool>(acciones.agregaGenericos);
     bool fallaNota = false;
-    guardar.Extra = [&](db::Database& b, const sale::Guardado&, db::Error* e) {
+    qint64 debido = 0;
+    for (const sale::DocumentoPorGuardar& d : guardar.Documentos)
+        debido += shell::Centavos(d.Total);
+    std::vector<std::pair<qint64, qint64>> nuevas;
+    guardar.Extra = [&](db::Database& b, const sale::Guardado& g, db::Error* e) {
         if (genericos && !acciones.agregaGenericos(b, e))
             return false;
-        if (!AplicaNotasCredito(b, pagos, usuario, e)) {
+        nuevas.clear();
+        const DestinoNotas destino{guardar.Encabezado.Cliente, guardar.Encabezado.IVAP,
+                                   g.Numeros.empty() ? 0 : g.Numeros.back(), g.Letra};
+        if (!AplicaNotasCredito(b, pagos, debido, destino, usuario, &nuevas, e)) {
             fallaNota = true;
             return false;
         }
@@ -117,6 +125,9 @@ sale::Guardado GuardaCierre(db::Database& bd, sale::PorGuardar& guardar, bool ge
     r.guardado = true;
     r.numeros = hecho.Numeros;
     r.letra = hecho.Letra;
+    r.notasNuevas = nuevas;
+    if (!nuevas.empty())
+        avisos.message(TextoNotasNuevas(nuevas), ui::Icon::Information);
     return hecho;
 }
 
@@ -129,30 +140,47 @@ void LimpiaPagoVenta()
     InitFormasdePago();
 }
 
-bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, int usuario, db::Error* error)
+QString TextoNotasNuevas(const std::vector<std::pair<qint64, qint64>>& nuevas)
+{
+    QStringList lineas;
+    for (const auto& [nota, centavos] : nuevas)
+        lineas << QString::fromUtf8("Entregue la nota de crédito ")
+                      + shell::Formato(static_cast<double>(nota), QStringLiteral("00000")) + QStringLiteral(" por ")
+                      + FormatoPesos(centavos / 100.0) + QLatin1Char('.');
+    return lineas.join(QLatin1Char('\n'));
+}
+
+bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, qint64 debido, const DestinoNotas& destino,
+                        int usuario, std::vector<std::pair<qint64, qint64>>* nuevas, db::Error* error)
 {
     auto falla = [error](const QString& texto) { return db::fail(error, db::ErrorKind::Other, texto); };
+    const PagoAplicado aplicado = AplicaPagos(pagos.ImportesPago, pagos.FormaPagoSel, debido);
     for (size_t i = 0; i <= 3; ++i) {
         if (static_cast<int>(pagos.FormaPagoSel[i]) != PagoNotaCredito)
             continue;
         bool entero = false;
         const qint64 numero = pagos.ReferenciasPago[i].trimmed().toLongLong(&entero);
         const QString nota = shell::Formato(static_cast<double>(numero), QStringLiteral("00000"));
-        // Only an open note is applied, and only once: another terminal may have used it since the
-        // dialog read its balance.
+        if (!entero)
+            return falla(QStringLiteral("La referencia de la nota de crédito no es un número: ")
+                         + pagos.ReferenciasPago[i]);
+        // The balance as stored now: another terminal may have used the note since the dialog read it.
+        auto saldo = bd.scalar(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ? AND Status = 1"),
+                               {numero}, error);
+        if (!saldo)
+            return false;
+        // Only an open note is applied, and only once.
         int filas = 0;
-        if (!entero
-            || !bd.exec(QStringLiteral("UPDATE NotaCredito SET Status = 2 WHERE Numero = ? AND Status = 1"),
-                        {numero}, error, &filas))
-            return entero ? false
-                          : falla(QStringLiteral("La referencia de la nota de crédito no es un número: ")
-                                  + pagos.ReferenciasPago[i]);
-        if (filas != 1)
+        if (!bd.exec(QStringLiteral("UPDATE NotaCredito SET Status = 2 WHERE Numero = ? AND Status = 1"), {numero},
+                     error, &filas))
+            return false;
+        if (filas != 1 || !saldo->isValid() || saldo->isNull())
             return falla(QStringLiteral("La nota de crédito ") + nota
                          + QStringLiteral(" ya no está disponible (aplicada, cancelada o inexistente). "
                                           "La venta no se guardó."));
+        const qint64 paga = aplicado.pagado[i];
         db::Error movimiento;
-        if (!shell::InsertaMovCajaCorte(bd, QDateTime::currentDateTime(), pagos.ImportesPago[i], 2,
+        if (!shell::InsertaMovCajaCorte(bd, QDateTime::currentDateTime(), paga / 100.0, 2,
                                         QStringLiteral("Aplicacion de Nota de crédito:") + nota, 1, 0,
                                         usuario, &movimiento)) {
             QString texto =
@@ -162,6 +190,21 @@ bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, int usuario, 
                 texto += QStringLiteral("\n") + movimiento.message;
             return falla(texto);
         }
+        // What the note held beyond what it paid stays the customer's, never the drawer's.
+        const qint64 resto = shell::Centavos(saldo->toDouble()) - paga;
+        if (resto <= 0)
+            continue;
+        const qint64 nueva = sale::TomaFolios(bd, sale::FolioNotaCredito, 1, error);
+        if (nueva < 0)
+            return false;
+        if (!shell::InsertaNotaCredito(bd, nueva, 0, QDateTime::currentDateTime(), resto / 100.0, usuario,
+                                       G().TerminalActual, destino.cliente, destino.ivap, 1, destino.documento,
+                                       QString::fromUtf8("Resto de la nota de crédito ") + nota + QStringLiteral(" (")
+                                           + destino.letra + QString::number(destino.documento) + u')',
+                                       error))
+            return false;
+        if (nuevas)
+            nuevas->emplace_back(nueva, resto);
     }
     return true;
 }

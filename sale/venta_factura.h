@@ -66,6 +66,8 @@ struct ResultadoCierre {
     std::vector<qint64> numeros;  // the documents stored, in order
     QString letra;                // "T", "F" or "E"
     QString rem;                  // folio label of the last document
+    // The rest of a note that paid beyond the sale, a new note of the customer's: (number, cents).
+    std::vector<std::pair<qint64, qint64>> notasNuevas;
     qint64 NumeroDocumento() const { return numeros.empty() ? -1 : numeros.back(); }
 };
 
@@ -89,9 +91,20 @@ sale::Guardado GuardaCierre(db::Database& bd, sale::PorGuardar& guardar, bool ge
 void LimpiaPagoVenta();
 
 // Marks each credit note paid with in slots 0-3 as applied (status 1 -> 2, exactly one row) and
-// records its cash movement. Inside the sale's write transaction; false with the reason in `error`
-// when a note is not open any more (applied meanwhile, cancelled or missing).
-bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, int usuario, db::Error* error);
+// records its cash movement for what it paid of the sale's `debido` cents (AplicaPagos); what is
+// left of the note's balance becomes a new open note of the sale's customer, in `nuevas` (number,
+// cents). Inside the sale's write transaction; false with the reason in `error` when a note is not
+// open any more (applied meanwhile, cancelled or missing).
+struct DestinoNotas {
+    QString cliente;
+    int ivap = 0;
+    qint64 documento = 0;
+    QString letra;
+};
+bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, qint64 debido, const DestinoNotas& destino,
+                        int usuario, std::vector<std::pair<qint64, qint64>>* nuevas, db::Error* error);
+// "Entregue la nota de crédito 00012 por $ 4,769.20." for each new note.
+QString TextoNotasNuevas(const std::vector<std::pair<qint64, qint64>>& nuevas);
 
 // The generic-product step inside a sale's save: every "VARIOS" line becomes a catalogue product
 // (its model as the name, its description, its price, the screen's tax percent), then the branch's

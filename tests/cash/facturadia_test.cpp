@@ -233,3 +233,28 @@ TEST_F(FacturaDiaTest, ADayInvoiceOverADiscountedTicketAddsUpToTheCent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A return stored before returns named their line was paid for the product's cheapest units: the
+// day invoice bills what is left of the dearer line, never a line at a negative discount.
+TEST_F(FacturaDiaTest, AnOldReturnThatNamesNoLineComesOffTheCheapestUnits) {
+    vende(63, "T", {{0, 1, 100}, {0, 1, 80}}, 0, 1, "XAXX010101000");
+    ASSERT_TRUE(bd().exec("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto, Docto) "
+                          "VALUES (901, '2026-12-09 11:00:00', 'Devolucion:ANTES', 1, 12, 'T 63')"));
+    ASSERT_TRUE(bd().exec("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap) "
+                          "VALUES (901, ?, 1, 80, 0)",
+                          {clave(0)}));
+    ASSERT_TRUE(caja::SeleccionaTicket(bd(), 63));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("v.pdf")}));
+    const qint64 n = cuenta("SELECT max(Numero) FROM Venta WHERE Tipo IN ('F', 'E') AND IdCorte = -1");
+    EXPECT_DOUBLE_EQ(valor("SELECT Total FROM Venta WHERE Numero = ? AND IdCorte = -1", {n}).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(valor("SELECT Descuento FROM Venta WHERE Numero = ? AND IdCorte = -1", {n}).toDouble(), 0);
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E') AND PrecioUnit = 100 "
+                     "AND Cantidad = 1",
+                     {n}),
+              1);
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E')", {n}), 1);
+}
+
+}  // namespace

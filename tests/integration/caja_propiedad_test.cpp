@@ -9,9 +9,12 @@
 // tickets a day invoice holds (refused at the lookup and again under the save's lock), each from
 // terminal 1 or 2 on one data folder. A small model keeps the drawer, the stock and the notes from
 // the commands alone: a sale's lines at the catalogue price (or the price typed on a generic
-// line), each return valued from the line it was marked on, each part of a split sale carrying
-// its own share of each payment, each cancellation handing back by the forms paid (a note as a
-// note). After every step the folder must agree with it: the pending cut equals the
+// line), what each payment paid (cards first and never beyond the sale, a note at most what is
+// left with its rest a new note, cash last and the only one to give change, whatever order they
+// were typed in), each return valued from the line it was marked on and never beyond what the
+// line paid, each part of a split sale carrying its own share of each payment, each return in
+// cash and each cancellation handing back by the forms paid (a note as a note, a card as the
+// card). After every step the folder must agree with it: the pending cut equals the
 // drawer, closed cuts (figures, list, printout) never change, no document pays back more than it
 // took, a note is spent at most once at a time and never spendable while a document it paid
 // stands, stock moves once per unit.
@@ -113,23 +116,47 @@ struct DocModelo {
     bool activo = true, borrado = false, enCorte = false, enFacturaDia = false, ayer = false;
     std::map<qint64, qint64> vendido, devuelto;  // product -> millionths
     std::vector<qint64> devueltoLinea;           // line -> millionths
+    std::vector<qint64> pagadoLinea;             // line -> cents its returns paid
     qint64 pagadoDevuelto = 0;
 
-    // What the customer paid for `cantidades` of each line (index -> millionths): each line's units
-    // at its own price, less the general discount; all of it is the document's total.
-    qint64 Pagado(const std::map<size_t, qint64>& cantidades) const {
-        bool todo = !lineas.empty();
-        double pagado = 0;
-        for (size_t i = 0; i < lineas.size(); ++i) {
-            const auto it = cantidades.find(i);
-            const qint64 pedido = it == cantidades.end() ? 0 : it->second;
-            pagado += double(pedido) / 1e6 * lineas[i].pagado();
-            if (pedido < lineas[i].cantidad) todo = false;
-        }
-        if (todo) return total;
-        return shell::Centavos(pagado - pagado * (descuento > 0 ? descuento : 0.0) / 100.0);
-    }
+    // What the first `cantidad` millionths of line `i` paid: the total spread over the lines by what
+    // each cost, and a line's units in proportion; all of the line for all of it.
+    qint64 Pagado(size_t i, qint64 cantidad) const;
 };
+
+// `total` cents spread by `pesos` (cents): weights that already make the total to the cent are
+// kept, others scaled to it; each share cut to the cent, the cents left one each to the shares
+// that lost most (the later on a tie); nothing weighed gives all to the last.
+std::vector<qint64> Reparto(qint64 total, const std::vector<double>& pesos) {
+    std::vector<qint64> r(pesos.size(), 0);
+    if (pesos.empty()) return r;
+    double suma = 0;
+    for (double p : pesos) suma += p;
+    if (suma <= 1e-9) {
+        r.back() = total;
+        return r;
+    }
+    std::vector<std::pair<double, size_t>> restos;
+    qint64 dado = 0;
+    for (size_t i = 0; i < pesos.size(); ++i) {
+        const double escala = std::llround(suma) == total ? 1.0 : double(total) / suma;
+        const double cuota = std::round(pesos[i] * escala * 1e4) / 1e4;
+        r[i] = qint64(std::floor(cuota));
+        dado += r[i];
+        restos.emplace_back(-(cuota - double(r[i])), pesos.size() - i);
+    }
+    std::sort(restos.begin(), restos.end());
+    for (qint64 k = 0; k < total - dado; ++k) ++r[pesos.size() - restos[size_t(k) % restos.size()].second];
+    return r;
+}
+
+qint64 DocModelo::Pagado(size_t i, qint64 cantidad) const {
+    std::vector<double> pesos;
+    for (const LineaModelo& l : lineas) pesos.push_back(double(l.cantidad) / 1e6 * l.pagado() * 100.0);
+    const qint64 linea = Reparto(total, pesos)[i];
+    if (cantidad >= lineas[i].cantidad) return linea;
+    return std::llround(double(linea) * double(cantidad) / double(lineas[i].cantidad));
+}
 
 struct FacturaDiaModelo {
     qint64 numero = 0;
@@ -401,48 +428,60 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
     // A quotation sold is charged what it said.
     if (esperado) RC_ASSERT(total == *esperado);
 
-    // Invoices (paper or electronic) may be split into parts of one or two lines; each part's total
-    // is what the screen shows for its lines, the last one what is left of the sale's total.
+    // Invoices (paper or electronic) may be split into parts of one or two lines; the sale's total
+    // is spread over the parts by what each part's lines cost.
     EstadoGlobal& g = G();
     g.FacturaE = factura && (p.a / 60) % 2 == 1;
     g.RegxFactura = factura ? (p.b / 64) % 3 : 0;
     std::vector<std::pair<int, int>> partes{{0, lineas - 1}};
     if (factura) partes = venta::VentanasFactura(lineas, g.RegxFactura);
-    std::vector<qint64> totales;
-    qint64 antes = 0;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        const auto [desde, hasta] = partes[i];
-        const qint64 t = i + 1 == partes.size()
-                             ? total - antes
-                             : shell::Centavos(venta::CalculaTotal(std::vector<venta::LineaTotal>(
-                                                                       v.totales.begin() + desde,
-                                                                       v.totales.begin() + hasta + 1),
-                                                                   0, 0, v.descuento)
-                                                   .total);
-        antes += t;
-        totales.push_back(t);
-    }
+    std::vector<double> pesos;
+    for (const auto& [desde, hasta] : partes)
+        pesos.push_back(venta::CalculaTotal(std::vector<venta::LineaTotal>(v.totales.begin() + desde,
+                                                                           v.totales.begin() + hasta + 1),
+                                            0, 0, v.descuento)
+                            .total *
+                        100.0);
+    const std::vector<qint64> totales = Reparto(total, pesos);
 
-    // A note pays its whole balance (one worth more than the sale gives the rest back in cash);
-    // the rest is paid in cash, by card or by transfer.
+    // The payments as typed, in any order: maybe a note (worth more or less than the sale), a card
+    // or transfer for some or all of what is due, and cash, often more than it pays.
     const int Formas[] = {caja::FormaEfectivo, 2, 5};
     const int forma = Formas[(p.d / 72) % 3];
-    qint64 nota = 0, pagaNota = 0;
+    const qint64 h = qint64(p.a) * 7 + qint64(p.b) * 13 + qint64(p.c) * 17 + qint64(p.d) * 31;
+    qint64 nota = 0, saldoNota = 0;
     bool notaDisponible = false;
     if ((p.d / 8) % 3 != 0 && !modelo.notas.empty()) {
         auto it = modelo.notas.begin();
         std::advance(it, (p.d / 24) % modelo.notas.size());
         nota = it->first;
-        pagaNota = it->second.first;
+        saldoNota = it->second.first;
         notaDisponible = it->second.second;
     }
-    const qint64 resto = std::max<qint64>(0, total - pagaNota);
+    const bool mixto = h % 3 == 1;
+    qint64 tarjeta = 0;
+    if (forma != caja::FormaEfectivo) tarjeta = mixto ? total * (h % 5 + 1) / 6 : std::max<qint64>(0, total - saldoNota);
+    const qint64 deNotaVenta = nota != 0 ? std::min(saldoNota, total - tarjeta) : 0;
+    const qint64 enEfectivo = total - tarjeta - deNotaVenta;
+    const qint64 cambio = (h / 7) % 3 == 0 ? 0 : h % 50000 + 1;
+    struct Tecleado {
+        int forma;
+        qint64 centavos;
+        QString referencia;
+    };
+    std::vector<Tecleado> tecleados;
+    if (nota != 0) tecleados.push_back({venta::PagoNotaCredito, saldoNota, QString::number(nota)});
+    if (tarjeta > 0) tecleados.push_back({forma, tarjeta, QStringLiteral("1234")});
+    if (enEfectivo > 0 || (forma == caja::FormaEfectivo && nota == 0) || (mixto && cambio > 0))
+        tecleados.push_back({caja::FormaEfectivo, enEfectivo + cambio, QString()});
+    for (qint64 k = (h / 3) % 6; k > 0; --k) std::rotate(tecleados.begin(), tecleados.begin() + 1, tecleados.end());
+    if ((h / 18) % 2) std::reverse(tecleados.begin(), tecleados.end());
     venta::AccionesCierre a;
     a.prompts = &prompts;
     a.espera = espera;
     a.imprimeTicket = [](qint64) { return true; };
     a.imprimeFactura = [](qint64) { return true; };
-    const bool dialogo = nota != 0 || forma != caja::FormaEfectivo;
+    const bool dialogo = tecleados.size() != 1 || tecleados[0].forma != caja::FormaEfectivo || cambio > 0;
     g.PagosMultiples = dialogo ? 1 : 0;
     if (dialogo)
         a.dialogoPago = [&] {
@@ -450,21 +489,15 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
             e.ImportesPago = {};
             e.FormaPagoSel = {};
             e.ReferenciasPago = {};
-            size_t slot = 1;
-            if (nota != 0) {
-                e.FormaPagoSel[slot] = venta::PagoNotaCredito;
-                e.ImportesPago[slot] = double(pagaNota) / 100.0;
-                e.ReferenciasPago[slot] = QString::number(nota);
-                ++slot;
-            }
-            if (resto > 0 || nota == 0) {
-                e.FormaPagoSel[slot] = forma;
-                e.ImportesPago[slot] = double(resto) / 100.0;
-                if (forma != caja::FormaEfectivo) e.ReferenciasPago[slot] = QStringLiteral("1234");
+            for (size_t i = 0; i < tecleados.size(); ++i) {
+                e.FormaPagoSel[i + 1] = tecleados[i].forma;
+                e.ImportesPago[i + 1] = double(tecleados[i].centavos) / 100.0;
+                e.ReferenciasPago[i + 1] = tecleados[i].referencia;
             }
             e.PagoAceptado = 1;
             return true;
         };
+    prompts.clear();
     const venta::ResultadoCierre r =
         factura ? venta::VendeFactura(b, v, g.FacturaE ? sale::TipoFacturaE : sale::TipoFactura, a)
                 : venta::Facturar(b, v, a);
@@ -479,19 +512,35 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
     RC_ASSERT(r.guardado);
     RC_ASSERT(r.numeros.size() == partes.size());
     RC_ASSERT(r.letra == QString(factura ? (g.FacturaE ? "E" : "F") : "T"));
-    // Each part carries its own share of each payment: the notes first, then the other form, each
-    // over the parts in order and none beyond a part's total.
-    std::vector<qint64> falta = totales, deNota(partes.size(), 0), deForma(partes.size(), 0);
-    qint64 porRepartir = pagaNota;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        deNota[i] = std::min(porRepartir, falta[i]);
-        porRepartir -= deNota[i];
-        falta[i] -= deNota[i];
+    // What a note brought beyond the sale stays the customer's as a new note, told at the counter.
+    if (nota != 0 && saldoNota > deNotaVenta) {
+        RC_ASSERT(r.notasNuevas.size() == 1u);
+        const auto [nueva, centavos] = r.notasNuevas[0];
+        RC_ASSERT(centavos == saldoNota - deNotaVenta);
+        RC_ASSERT(modelo.notas.count(nueva) == 0u);
+        RC_ASSERT(prompts.messages().contains(venta::TextoNotasNuevas(r.notasNuevas)));
+        modelo.notas[nueva] = {centavos, true};
+    } else {
+        RC_ASSERT(r.notasNuevas.empty());
     }
-    porRepartir = resto;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        deForma[i] = std::min(porRepartir, falta[i]);
-        porRepartir -= deForma[i];
+    // Each part carries its own share of what each payment paid: the note first, then the others in
+    // the order typed, each over the parts in order and none beyond a part's total.
+    std::vector<qint64> falta = totales;
+    std::vector<std::vector<std::pair<size_t, qint64>>> deParte(partes.size());  // (typed index, cents)
+    std::vector<size_t> orden;
+    for (size_t i = 0; i < tecleados.size(); ++i)
+        if (tecleados[i].forma == venta::PagoNotaCredito) orden.push_back(i);
+    for (size_t i = 0; i < tecleados.size(); ++i)
+        if (tecleados[i].forma != venta::PagoNotaCredito) orden.push_back(i);
+    for (size_t i : orden) {
+        const int f = tecleados[i].forma;
+        qint64 resto = f == venta::PagoNotaCredito ? deNotaVenta : f == caja::FormaEfectivo ? enEfectivo : tarjeta;
+        for (size_t k = 0; k < partes.size() && resto > 0; ++k) {
+            const qint64 toma = std::min(resto, falta[k]);
+            if (toma > 0) deParte[k].emplace_back(i, toma);
+            falta[k] -= toma;
+            resto -= toma;
+        }
     }
     const bool ayer = (p.c / 216) % 4 == 3;
     qint64 suma = 0;
@@ -500,33 +549,41 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
         doc.numero = r.numeros[i];
         doc.tipo = r.letra;
         doc.total = totales[i];
+        RC_ASSERT(doc.total >= 0);
         doc.descuento = v.descuento;
         doc.lineas.assign(vendidas.begin() + partes[i].first, vendidas.begin() + partes[i].second + 1);
         doc.devueltoLinea.assign(doc.lineas.size(), 0);
+        doc.pagadoLinea.assign(doc.lineas.size(), 0);
         for (const LineaModelo& l : doc.lineas) doc.vendido[l.clave] += l.cantidad;
         RC_ASSERT(shell::Centavos(Real(QStringLiteral("SELECT Total FROM Venta WHERE Numero = ? AND Tipo = ?"),
                                        {doc.numero, doc.tipo})) == doc.total);
-        if (deNota[i] > 0) doc.notas.emplace_back(nota, deNota[i]);
-        if (deForma[i] > 0) doc.formas.emplace_back(forma, deForma[i]);
-        const QString notaGuardada = QStringLiteral("SELECT (CASE WHEN FormaPago = 4 THEN Pagacon ELSE 0 END) + "
-                                                    "(CASE WHEN FormaPago2 = 4 THEN Pagacon2 ELSE 0 END) + "
-                                                    "(CASE WHEN FormaPago3 = 4 THEN Pagacon3 ELSE 0 END) FROM Venta "
-                                                    "WHERE Numero = ? AND Tipo = ?");
-        const qint64 guardada = shell::Centavos(Real(notaGuardada, {doc.numero, doc.tipo}));
-        if (partes.size() == 1) {
-            // One document keeps the payment as it was given.
-            RC_ASSERT(guardada == pagaNota);
-        } else {
-            RC_ASSERT(guardada == deNota[i]);
-            RC_ASSERT(guardada <= doc.total);
-            const qint64 otras = shell::Centavos(
-                Real(QStringLiteral("SELECT (CASE WHEN FormaPago <> 4 THEN Pagacon ELSE 0 END) + "
-                                    "(CASE WHEN FormaPago2 NOT IN (0, 4) THEN Pagacon2 ELSE 0 END) + "
-                                    "(CASE WHEN FormaPago3 NOT IN (0, 4) THEN Pagacon3 ELSE 0 END) FROM Venta "
-                                    "WHERE Numero = ? AND Tipo = ?"),
-                     {doc.numero, doc.tipo}));
-            RC_ASSERT(otras == deForma[i]);
+        // The header's slots: each share in the order typed; one document keeps the cash handed over.
+        std::sort(deParte[i].begin(), deParte[i].end());
+        std::vector<std::pair<int, qint64>> esperados;
+        for (const auto& [t, centavos] : deParte[i]) {
+            const Tecleado& pago = tecleados[t];
+            if (pago.forma == venta::PagoNotaCredito) doc.notas.emplace_back(nota, centavos);
+            else doc.formas.emplace_back(pago.forma, centavos);
+            if (partes.size() > 1) esperados.emplace_back(pago.forma, centavos);
         }
+        if (partes.size() == 1)
+            for (const Tecleado& pago : tecleados) {
+                const qint64 c = pago.forma == caja::FormaEfectivo      ? pago.centavos
+                                 : pago.forma == venta::PagoNotaCredito ? deNotaVenta
+                                                                        : tarjeta;
+                if (c != 0) esperados.emplace_back(pago.forma, c);
+            }
+        auto fila = bd(1).selectOne(QStringLiteral("SELECT FormaPago, Pagacon, FormaPago2, Pagacon2, FormaPago3, "
+                                                   "Pagacon3 FROM Venta WHERE Numero = ? AND Tipo = ?"),
+                                    {doc.numero, doc.tipo});
+        RC_ASSERT(fila.has_value() && !fila->empty());
+        std::vector<std::pair<int, qint64>> guardados;
+        for (const QString n : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
+            const int f = int(fila->integer(QStringLiteral("FormaPago") + n));
+            const qint64 c = shell::Centavos(fila->real(QStringLiteral("Pagacon") + n));
+            if (f != 0 && c != 0) guardados.emplace_back(f, c);
+        }
+        RC_ASSERT(guardados == esperados);
         if (ayer) {
             // Sold the day before: the same sale with yesterday's date.
             RC_ASSERT(bd(1).exec(QStringLiteral("UPDATE Venta SET Fecha = ? WHERE Numero = ? AND Tipo = ?"),
@@ -540,9 +597,35 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
     // The parts add up to the sale to the cent.
     RC_ASSERT(suma == total);
     if (nota != 0) modelo.notas[nota].second = false;
-    modelo.caja += suma - pagaNota;
+    modelo.caja += suma - deNotaVenta;
     for (const LineaModelo& l : vendidas) modelo.existencia[l.clave] -= l.cantidad;
     ++modelo.version;
+}
+
+// What the document's payments give back of the cents [desde, hasta) they paid: the cash share
+// first, then the card or transfer, the notes last. (cash, forms, notes (note, cents))
+struct Tramo {
+    qint64 efectivo = 0;
+    std::vector<std::pair<int, qint64>> formas;
+    std::vector<std::pair<qint64, qint64>> notas;
+};
+Tramo TramoDe(const DocModelo& doc, qint64 desde, qint64 hasta) {
+    Tramo t;
+    qint64 inicio = 0;
+    auto toma = [&](qint64 lleva) {
+        const qint64 fin = inicio + lleva;
+        const qint64 da = std::max<qint64>(0, std::min(fin, hasta) - std::max(inicio, desde));
+        inicio = fin;
+        return da;
+    };
+    for (const auto& [forma, lleva] : doc.formas)
+        if (forma == caja::FormaEfectivo) t.efectivo += toma(lleva);
+    for (const auto& [forma, lleva] : doc.formas)
+        if (forma != caja::FormaEfectivo)
+            if (const qint64 da = toma(lleva); da > 0) t.formas.emplace_back(forma, da);
+    for (const auto& [nota, lleva] : doc.notas)
+        if (const qint64 da = toma(lleva); da > 0) t.notas.emplace_back(nota, da);
+    return t;
 }
 
 void Tienda::Devuelve(const Paso& p) {
@@ -602,16 +685,15 @@ void Tienda::Devuelve(const Paso& p) {
         }
     }
     DocModelo& doc = modelo.docs[indice];
-    // Valued line by line, each from the line it was marked on, as each is added to what came
-    // back before.
-    std::map<size_t, qint64> hasta;
-    for (size_t i = 0; i < doc.devueltoLinea.size(); ++i) hasta[i] = doc.devueltoLinea[i];
-    qint64 antes = doc.pagadoDevuelto, valor = 0;
+    // Valued line by line, each from the line it was marked on: what the line's units up to it paid
+    // less what its earlier returns paid.
+    std::vector<qint64> valores;
+    qint64 valor = 0;
     for (const auto& [linea, cantidad] : orden) {
-        hasta[linea] += cantidad;
-        const qint64 ahora = doc.Pagado(hasta);
-        valor += std::max<qint64>(0, ahora - antes);
-        antes = std::max(antes, ahora);
+        const qint64 v = std::max<qint64>(0, doc.Pagado(linea, doc.devueltoLinea[linea] + cantidad) -
+                                                 doc.pagadoLinea[linea]);
+        valores.push_back(v);
+        valor += v;
     }
     const auto tipo = p.d % 2 ? caja::TipoDevolucion::NotaCredito : caja::TipoDevolucion::Efectivo;
     const caja::DevolucionGuardada r =
@@ -620,20 +702,41 @@ void Tienda::Devuelve(const Paso& p) {
     RC_ASSERT(shell::Centavos(Real(QStringLiteral("SELECT COALESCE(SUM(Cantidad * PUnitario), 0) FROM "
                                                   "DEInventario WHERE Numero = ?"),
                                    {r.NumeroEntrada})) == valor);
-    for (const auto& [linea, cantidad] : orden) {
+    for (size_t k = 0; k < orden.size(); ++k) {
+        const auto [linea, cantidad] = orden[k];
         const qint64 clave = doc.lineas[linea].clave;
         doc.devueltoLinea[linea] += cantidad;
+        doc.pagadoLinea[linea] += valores[k];
         doc.devuelto[clave] += cantidad;
         modelo.existencia[clave] += cantidad;
+        // No line pays back more than it took, and all of it once it is all back.
+        RC_ASSERT(doc.pagadoLinea[linea] <= doc.Pagado(linea, doc.lineas[linea].cantidad));
+        if (doc.devueltoLinea[linea] == doc.lineas[linea].cantidad)
+            RC_ASSERT(doc.pagadoLinea[linea] == doc.Pagado(linea, doc.lineas[linea].cantidad));
     }
-    doc.pagadoDevuelto += valor;
     if (tipo == caja::TipoDevolucion::NotaCredito) {
         RC_ASSERT(shell::Centavos(Real(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ?"),
                                        {r.NumeroNota})) == valor);
         modelo.notas[r.NumeroNota] = {valor, true};
     } else {
-        modelo.caja -= valor;
+        // "A efectivo" hands back as it was paid: cash first, then the card named, a note's share as
+        // a new note.
+        const Tramo t = TramoDe(doc, doc.pagadoDevuelto, doc.pagadoDevuelto + valor);
+        RC_ASSERT(r.entrega.efectivoCentavos == t.efectivo);
+        RC_ASSERT(r.entrega.formas == t.formas);
+        RC_ASSERT(r.entrega.notas.empty());
+        RC_ASSERT(r.entrega.notasNuevas.size() == t.notas.size());
+        qint64 otras = 0;
+        for (const auto& [forma, centavos] : t.formas) otras += centavos;
+        for (size_t i = 0; i < t.notas.size(); ++i) {
+            const auto [numero, centavos] = r.entrega.notasNuevas[i];
+            RC_ASSERT(centavos == t.notas[i].second);
+            RC_ASSERT(modelo.notas.count(numero) == 0u);
+            modelo.notas[numero] = {centavos, true};
+        }
+        modelo.caja -= t.efectivo + otras;
     }
+    doc.pagadoDevuelto += valor;
     // What comes back never pays more than the document took, and all of it pays exactly that.
     RC_ASSERT(doc.pagadoDevuelto <= doc.total);
     bool todo = true;
@@ -674,17 +777,14 @@ void Tienda::DaDeBaja(const Paso& p, bool borrar) {
     }
     RC_ASSERT(b == caja::Baja::Hecha);
     if (doc.activo) {
-        // Owed: what he paid less what returns gave him, handed back by the forms he paid: the
-        // notes first (the note itself when the document carries all of it and nothing else it
-        // paid stands, else a new note of the share), then the card or transfer, cash last.
-        qint64 porDar = std::max<qint64>(0, doc.total - doc.pagadoDevuelto);
+        // Owed: what returns left of what he paid, handed back by the forms he paid (what returns
+        // did not take: their cash first, then card, the notes last): a note's share as the note
+        // itself when the document carries all of it and nothing else it paid stands, else a new note.
+        const Tramo t = TramoDe(doc, doc.pagadoDevuelto, doc.total);
         qint64 enNotas = 0;
         std::vector<qint64> notas;
         std::vector<qint64> nuevas;
-        for (const auto& [nota, lleva] : doc.notas) {
-            const qint64 da = std::min(porDar, lleva);
-            if (da <= 0) continue;
-            porDar -= da;
+        for (const auto& [nota, da] : t.notas) {
             enNotas += da;
             if (da == modelo.notas[nota].first && !modelo.notas[nota].second && !NotaEnUso(nota, &doc)) {
                 notas.push_back(nota);
@@ -693,17 +793,8 @@ void Tienda::DaDeBaja(const Paso& p, bool borrar) {
                 nuevas.push_back(da);
             }
         }
-        std::vector<std::pair<int, qint64>> formas;
-        qint64 efectivo = 0;
-        for (int ronda = 0; ronda < 2; ++ronda)
-            for (const auto& [forma, lleva] : doc.formas) {
-                if ((forma == caja::FormaEfectivo) != (ronda == 1)) continue;
-                const qint64 da = std::min(porDar, lleva);
-                if (da <= 0) continue;
-                porDar -= da;
-                if (forma == caja::FormaEfectivo) efectivo += da;
-                else formas.emplace_back(forma, da);
-            }
+        const std::vector<std::pair<int, qint64>> formas = t.formas;
+        qint64 efectivo = t.efectivo, porDar = 0;
         efectivo += porDar;
         RC_ASSERT(entrega.efectivoCentavos == efectivo);
         RC_ASSERT(entrega.formas == formas);

@@ -93,6 +93,10 @@ TEST(DocsEncabezado, SplitSaleStoresEachPaymentOnce) {
          {{{4, 20, nota}}, {{4, 5, nota}, {2, 25.5, QStringLiteral("9876")}}}},
         // Cash tendered beyond the total was change: no part carries it.
         {{10, 20}, {{1, 50, {}}}, {{{1, 10, {}}}, {{1, 20, {}}}}},
+        // Cash typed first, the card after it: the card is taken first, so the change comes out of
+        // the cash alone and the card is carried whole.
+        {{1050, 1050}, {{1, 1000, {}}, {2, 1600, QStringLiteral("1234")}},
+         {{{1, 500, {}}, {2, 550, QStringLiteral("1234")}}, {{2, 1050, QStringLiteral("1234")}}}},
         // Two cards over three parts, in slot order.
         {{10, 10, 10}, {{2, 15, QStringLiteral("1234")}, {3, 15, {}}},
          {{{2, 10, QStringLiteral("1234")}}, {{2, 5, QStringLiteral("1234")}, {3, 5, {}}}, {{3, 10, {}}}}},
@@ -118,16 +122,24 @@ TEST(DocsEncabezado, SplitSaleStoresEachPaymentOnce) {
             EXPECT_EQ(pagos, casos[c].partes[k]) << k;
         }
     }
-    // The parts add up to the sale to the cent, the last taking the rounding: two halves of 487.50
-    // that end in half a cent are not both rounded up.
-    EXPECT_EQ(sale::TotalesPartes({346.625, 140.875}, 487.50), (std::vector<double>{346.63, 140.87}));
+    // The parts add up to the sale to the cent, the rounding to the parts that lost most: two halves
+    // of 487.50 that end in half a cent are not both rounded up.
+    EXPECT_EQ(sale::TotalesPartes({346.625, 140.875}, 487.50), (std::vector<double>{346.62, 140.88}));
     EXPECT_EQ(sale::TotalesPartes({10.004, 20.004, 30.004}, 60.01), (std::vector<double>{10.0, 20.0, 30.01}));
     EXPECT_EQ(sale::TotalesPartes({12.345}, 12.345), (std::vector<double>{12.35}));
-    // One document keeps the payment as it was given.
+    // A free line's part is never below zero: 10 % off 10.05 twice and a gift.
+    EXPECT_EQ(sale::TotalesPartes({9.045, 9.045, 0}, 18.09), (std::vector<double>{9.04, 9.05, 0.0}));
+    // One document keeps the cash as it was handed over (its ticket says the change), a note as
+    // what it paid.
     sale::DatosEncabezado una;
     una.FormaPagoSel[1] = 1;
     una.ImportesPago[1] = 500;
-    EXPECT_EQ(sale::RepartePagos(una, {8.0}).front().ImportesPago[1], 500.0);
+    una.FormaPagoSel[2] = 4;
+    una.ImportesPago[2] = 4864.20;
+    una.ReferenciasPago[2] = nota;
+    const auto guardada = sale::RepartePagos(una, {95.0}).front();
+    EXPECT_EQ(guardada.ImportesPago[1], 500.0);
+    EXPECT_EQ(guardada.ImportesPago[2], 95.0);
 }
 
 TEST(DocsEncabezado, FolioLabels) {

@@ -7,14 +7,17 @@
 #include "sale/forms/frmfacturar.h"
 #include "sale/forms/frmventa.h"
 #include "shell/estado.h"
+#include "shell/rutinas_bd.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -239,4 +242,73 @@ TEST_F(CierrePantalla, AnInventoryEntryStartsAtTheProductsCost)
     EXPECT_EQ(prompts.messages().filter(QStringLiteral("se realizó con éxito")).size(), 1) << Mensajes().toStdString();
     EXPECT_DOUBLE_EQ(e.Valor("SELECT PrecioCosto FROM Producto WHERE CodigodeBarras = ?", {kMarcatextos}).toDouble(), 6.0);
     EXPECT_DOUBLE_EQ(e.Valor("SELECT PrecioUnit FROM Producto WHERE CodigodeBarras = ?", {kMarcatextos}).toDouble(), 14.0);
+}
+
+// Only cash gives change: a card for more than the sale is refused at the dialog, and a note worth
+// more than the sale pays the sale alone, its rest named on screen, after the save and on the
+// ticket as a new note of the customer's.
+TEST_F(CierrePantalla, OnlyCashGivesChangeAndANoteKeepsItsRestAsANote)
+{
+    G().PagosMultiples = 1;
+    ASSERT_TRUE(shell::InsertaNotaCredito(e.bd(), 9101, 0, QDateTime::currentDateTime(), 50.0, 1, 1,
+                                          QStringLiteral("XAXX010101000"), 16, 1, 0, QString()));
+    Abre();
+    Escanea(kFolder);  // 3.00
+    EligeCliente();
+    QString lista, cambio;
+    QTimer::singleShot(0, [&] {
+        auto* d = forma->findChild<frmFacturar*>();
+        ASSERT_NE(d, nullptr);
+        // Each form passed on the way asks what it asks (account digits, a note's number).
+        auto elige = [&](int codigo, const QString& respuesta) {
+            const int hasta = d->Combo1->findData(codigo);
+            ASSERT_GE(hasta, 0);
+            d->Combo1->setFocus();
+            while (d->Combo1->currentIndex() != hasta) {
+                const int siguiente = d->Combo1->currentIndex() + (d->Combo1->currentIndex() < hasta ? 1 : -1);
+                const int paso = d->Combo1->itemData(siguiente).toInt();
+                if (paso == PagoNotaCredito || PideReferenciaCuenta(paso))
+                    prompts.pushInput(siguiente == hasta ? respuesta : QStringLiteral("1111"));
+                QTest::keyClick(d->Combo1, siguiente > d->Combo1->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            }
+        };
+        elige(2, QStringLiteral("4321"));
+        QTest::keyClicks(d->txtcantidadp, QStringLiteral("100"));
+        EXPECT_EQ(d->txtcambio->text(), QStringLiteral("$ 0.00"));
+        Clic(d->cmdAdd);
+        EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8("sólo el efectivo da cambio")))
+            << prompts.lastMessage().toStdString();
+        EXPECT_EQ(d->modelo().NumPagos(), 0);
+        elige(4, QStringLiteral("9101"));
+        EXPECT_EQ(d->txtcambio->text(), QStringLiteral("$ 0.00"));
+        Clic(d->cmdAdd);
+        lista = d->txtDatos->toPlainText();
+        cambio = d->txtcambio->text();
+        Clic(d->cmdAceptar);
+        if (d->isVisible()) {
+            ADD_FAILURE() << prompts.messages().join('|').toStdString();
+            Clic(d->cmdCerrar);
+        }
+    });
+    Clic(forma->cmdTicket);
+    EXPECT_EQ(cambio, QStringLiteral("$ 0.00"));
+    EXPECT_TRUE(lista.contains(QString::fromUtf8("De la nota de crédito 9101 quedan $ 47.00 al cliente en una nota de "
+                                                 "crédito nueva.")))
+        << lista.toStdString();
+    const qint64 nueva = e.Valor("SELECT max(Numero) FROM NotaCredito WHERE Status = 1").toLongLong();
+    EXPECT_NE(nueva, 9101);
+    EXPECT_DOUBLE_EQ(e.Valor("SELECT Total FROM NotaCredito WHERE Numero = ?", {nueva}).toDouble(), 47);
+    EXPECT_EQ(e.Valor("SELECT Status FROM NotaCredito WHERE Numero = 9101").toInt(), 2);
+    EXPECT_TRUE(Mensajes().contains(QString::fromUtf8("Entregue la nota de crédito %1 por $ 47.00.")
+                                        .arg(nueva, 5, 10, QChar('0'))))
+        << Mensajes().toStdString();
+    // The drawer takes what the note paid of the sale, no more.
+    EXPECT_DOUBLE_EQ(e.Valor("SELECT ImporteMov FROM MovimientosCaja WHERE DescripcionMov LIKE "
+                             "'Aplicacion de Nota de crédito:09101'")
+                         .toDouble(),
+                     3);
+    const QString t = Impreso();
+    EXPECT_TRUE(t.contains(QStringLiteral("CAMBIO  = ") + FormatoMonto(0))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("NOTA CREDITO %1= ").arg(nueva, 5, 10, QChar('0')) + FormatoMonto(47)))
+        << t.toStdString();
 }

@@ -180,3 +180,53 @@ TEST_F(PagoTest, CreditNotePaysItsExactBalanceOnce)
     EXPECT_TRUE(m.acepta());
     EXPECT_EQ(m.pagos().FormaPagoSel[2], 1);
 }
+
+// Only cash gives change, whatever order the payments are typed in; a card, transfer or cheque
+// above what is due is refused; a note pays at most what is due and keeps its rest as a note; what
+// is handed over in all stays within the bound where cents are exact.
+TEST_F(PagoTest, OnlyCashGivesChange)
+{
+    // 2,100.00: 1,000 in cash first, then 1,600.00 on the debit card: 500.00 change, from the cash.
+    ModeloPago& m = Nuevo(2100);
+    Paga(1, "1000");
+    ASSERT_TRUE(m.agrega());
+    prompts.pushInput(QStringLiteral("4321"));
+    Paga(2, "1600");
+    EXPECT_EQ(m.cambio(), QStringLiteral("$ 500.00"));
+    ASSERT_TRUE(m.acepta());
+    const PagoAplicado a = AplicaPagos(m.pagos().ImportesPago, m.pagos().FormaPagoSel, 210000);
+    EXPECT_EQ(a.pagado[1], 50000);
+    EXPECT_EQ(a.pagado[2], 160000);
+    EXPECT_EQ(a.cambio, 50000);
+
+    // 100.00 by card on a 6.00 sale is refused, and so is a card beyond what is left.
+    ModeloPago& t = Nuevo(6);
+    prompts.pushInput(QStringLiteral("4321"));
+    Paga(2, "100");
+    EXPECT_EQ(t.cambio(), QStringLiteral("$ 0.00"));
+    EXPECT_FALSE(t.acepta());
+    EXPECT_EQ(prompts.lastMessage(),
+              QString::fromUtf8("El pago con TARJETA DE DEBITO no puede pasar de lo que falta por pagar ($ 6.00): sólo "
+                                "el efectivo da cambio."));
+    EXPECT_EQ(t.NumPagos(), 0);
+
+    // A note of 4,864.20 on a 95.00 sale: no change, the rest named as a new note.
+    notas[4] = 4864.20;
+    ModeloPago& n = Nuevo(95);
+    prompts.pushInput(QStringLiteral("4"));
+    n.elige(4);
+    EXPECT_EQ(n.cambio(), QStringLiteral("$ 0.00"));
+    EXPECT_EQ(n.textoNotaNueva(),
+              QString::fromUtf8("De la nota de crédito 4 quedan $ 4,769.20 al cliente en una nota de crédito nueva."));
+    ASSERT_TRUE(n.acepta());
+
+    // Two payments each at the bound pass it together.
+    ModeloPago& b = Nuevo(10);
+    Paga(1, "9999999999999.99");
+    ASSERT_TRUE(b.agrega()) << prompts.lastMessage().toStdString();
+    Paga(1, "9999999999999.99");
+    prompts.pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(b.agrega());
+    EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("El dato de \"Importe\" no puede pasar de 9,999,999,999,999.99."));
+    EXPECT_EQ(b.NumPagos(), 1);
+}

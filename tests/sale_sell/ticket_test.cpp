@@ -203,10 +203,17 @@ TEST_F(TicketTest, PrintedTicketOfThreePaymentsWithChange)
     const qsizetype cliente = texto.indexOf(QStringLiteral("CLIENTE:"));
     ASSERT_GE(pulso, 0);
     ASSERT_GT(cliente, pulso);
-    const double cambio = 10 + 20 + 20.25 - v.totalVenta;
+    // The card first, the note up to what is left (its rest a new note), cash last: only cash
+    // gives change.
+    ASSERT_LT(v.totalVenta, 40.25);
+    const double deNota = v.totalVenta - 20;
+    const double cambio = 10;
+    const qint64 nueva = e.Valor("SELECT max(Numero) FROM NotaCredito WHERE Status = 1").toLongLong();
     for (const QString& linea : {QStringLiteral("EFECTIVO= ") + FormatoMonto(10),
                                  QStringLiteral("TARJETA DE DEBITO= ") + FormatoMonto(20),
-                                 QStringLiteral("NOTA DE CREDITO= ") + FormatoMonto(20.25),
+                                 QStringLiteral("NOTA DE CREDITO= ") + FormatoMonto(deNota),
+                                 QStringLiteral("NOTA CREDITO %1= ").arg(nueva, 5, 10, QChar('0')) +
+                                     FormatoMonto(20.25 - deNota),
                                  QStringLiteral("TOTAL   =  ") + FormatoMonto(v.totalVenta) + " M.N.",
                                  QStringLiteral("CAMBIO  = ") + FormatoMonto(cambio) + " M.N.",
                                  QStringLiteral("GRACIAS")})
