@@ -40,9 +40,9 @@ const std::map<QString, ProgramTable>& programTablesByName() {
     return all;
 }
 
-QStringList schemasOf(sqlite3* h) {
+QStringList schemasOf(Database& db) {
     QStringList out;
-    prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+    prepare(db, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
         while (sqlite3_step(st) == SQLITE_ROW) out << column(st, 1);
     });
     return out;
@@ -52,14 +52,14 @@ QStringList schemasOf(sqlite3* h) {
 
 QStringList UserSqlGuard::programSchema(Database& db) {
     QStringList out;
-    sqlite3* h = detail::sqliteHandle(db.connection());
+    sqlite3* h = db.engineHandle();
     if (!h) return out;
     Database::Trusted own(db);
     const auto& program = programTablesByName();
-    for (const QString& s : schemasOf(h)) {
+    for (const QString& s : schemasOf(db)) {
         if (s == QLatin1String("temp")) continue;
         QStringList tables;
-        prepare(h, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(quoteIdent(s)),
+        prepare(db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(quoteIdent(s)),
                 [&](sqlite3_stmt* st) {
                     while (sqlite3_step(st) == SQLITE_ROW) tables << column(st, 0);
                 });
@@ -67,7 +67,7 @@ QStringList UserSqlGuard::programSchema(Database& db) {
             const auto it = program.find(t.toLower());
             if (it == program.end()) continue;
             out << s + u'\t' + it->second.name + u'\t';
-            prepare(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
+            prepare(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
                 bindText(st, 1, t);
                 bindText(st, 2, s);
                 while (sqlite3_step(st) == SQLITE_ROW) {
@@ -82,7 +82,7 @@ QStringList UserSqlGuard::programSchema(Database& db) {
 }
 
 QString UserSqlGuard::compileAll() {
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    sqlite3* h = db_.engineHandle();
     if (!h) return {};
     auto reaches = [this] {
         QString r = db_.refused_;
@@ -96,8 +96,8 @@ QString UserSqlGuard::compileAll() {
     std::map<QString, QStringList> triggersOn;  // table in lower case -> its triggers, any file
     {
         Database::Trusted own(db_);
-        for (const QString& s : schemasOf(h))
-            prepare(h,
+        for (const QString& s : schemasOf(db_))
+            prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
                                    "'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'")
                         .arg(quoteIdent(s)),
@@ -118,7 +118,7 @@ QString UserSqlGuard::compileAll() {
             const QString target = quoteIdent(s) + u'.' + quoteIdent(o.name);
             if (o.type == QLatin1String("view")) {
                 db_.refused_.clear();
-                if (prepare(h, QStringLiteral("SELECT * FROM %1").arg(target))) continue;
+                if (prepare(db_, QStringLiteral("SELECT * FROM %1").arg(target))) continue;
                 why = db_.refused_.isEmpty()
                           ? QStringLiteral("la vista %1 dejaría de funcionar: lee una tabla o un campo que no existe").arg(o.name)
                           : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(o.name, reaches());
@@ -137,7 +137,7 @@ QString UserSqlGuard::compileAll() {
             {
                 Database::Trusted own(db_);
                 // A column's default is compiled only as a row is written: it is tried as a SELECT.
-                prepare(h, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
+                prepare(db_, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
                         [&](sqlite3_stmt* st) {
                             bindText(st, 1, o.name);
                             bindText(st, 2, s);
@@ -156,7 +156,7 @@ QString UserSqlGuard::compileAll() {
                 for (const QString& sql : trials) {
                     db_.refused_.clear();
                     db_.refusedBy_.clear();
-                    const bool ok = prepare(h, sql);
+                    const bool ok = prepare(db_, sql);
                     if (!db_.refused_.isEmpty()) {
                         if (pass == 0)
                             why = QStringLiteral("la tabla %1 no se permite porque su definición (un valor por omisión, "
@@ -197,7 +197,7 @@ QString UserSqlGuard::faultsOf(Database& db) {
 }
 
 bool UserSqlGuard::check(Error* error) {
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    sqlite3* h = db_.engineHandle();
     const std::vector<Made> made = std::move(made_);
     const std::vector<Made> altered = std::move(altered_);
     made_.clear();
@@ -218,7 +218,7 @@ bool UserSqlGuard::check(Error* error) {
                                     .arg(m.view ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
                                          quoteIdent(m.schema), quoteIdent(m.name))
                                     .toUtf8();
-        sqlite3_exec(h, drop.constData(), nullptr, nullptr, nullptr);
+        db_.exec(QString::fromUtf8(drop), QVariantList{});
         return fails(why + QStringLiteral("; se quitó"));
     }
     if (!altered.empty()) {
@@ -236,7 +236,7 @@ bool UserSqlGuard::check(Error* error) {
                     QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
                         .arg(quoteIdent(schema), quoteIdent(nuevo), quoteIdent(a.name))
                         .toUtf8();
-                sqlite3_exec(h, back.constData(), nullptr, nullptr, nullptr);
+                db_.exec(QString::fromUtf8(back), QVariantList{});
                 return fails(QStringLiteral("no se permite dar a la tabla %1 un nombre que empiece con _ (%2); "
                                             "conserva su nombre")
                                  .arg(a.name, nuevo));

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,10 +27,19 @@ struct StatementsTest : ::testing::Test {
         d = Database::create(dir.filePath(QStringLiteral("s.db")), {}, &e);
         ASSERT_TRUE(d) << e.message.toStdString();
         ASSERT_TRUE(d->exec("CREATE TABLE V(Id INTEGER PRIMARY KEY, A, B TEXT, C REAL, D INTEGER)"));
+        qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt-referencia"));
+        qt.setDatabaseName(d->path());
+        ASSERT_TRUE(qt.open());
     }
-    // The same statement through QtSql itself, on the same handle.
+    void TearDown() override {
+        qt.close();
+        qt = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("qt-referencia"));
+    }
+    QSqlDatabase qt;
+    // The same statement through QtSql itself, on the same file: the reference the layer keeps to.
     std::vector<QVariantList> qtRows(const QString& sql, const QVariantList& params, QStringList* names) {
-        QSqlQuery q(d->connection());
+        QSqlQuery q(qt);
         q.setForwardOnly(true);
         EXPECT_TRUE(q.prepare(sql));
         for (const QVariant& v : params) q.addBindValue(v);
