@@ -93,10 +93,14 @@ std::function<std::unique_ptr<db::Database>(db::Error*)> LectorBDSucursal() {
 }
 
 void CierraConexiones() {
+    const QStringList rutas = {sucursal().ruta, codigos().ruta};
     sucursal().bd.reset();
     sucursal().ruta.clear();
     codigos().bd.reset();
     codigos().ruta.clear();
+    // A report still reading these files on its own threads lets go of them too.
+    for (const QString& r : rutas)
+        if (!r.isEmpty()) db::Database::closeAll(r);
 }
 
 }  // namespace shell

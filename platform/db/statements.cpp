@@ -230,7 +230,17 @@ bool Database::run(const QString& sql, const Values& values, Rows* rows, int* ro
 Error Database::runControl(const QString& sql) {
     Trusted own(*this);  // transaction control and the reservation of this file alone
     if (!raw_.load()) return detail::makeError(ErrorKind::Closed, QStringLiteral("La base de datos está cerrada."));
-    return runOnce(sql, Values{}, nullptr, nullptr);
+    // What the last statement left (the guard's refusal, the engine's rewriting) stays its own: a
+    // rollback after a refused statement must not wipe the reason.
+    const QString refused = refused_, refusedBy = refusedBy_;
+    const bool rewriting = rewriting_;
+    const Error e = runOnce(sql, Values{}, nullptr, nullptr);
+    if (refused_.isEmpty()) {
+        refused_ = refused;
+        refusedBy_ = refusedBy;
+        rewriting_ = rewriting;
+    }
+    return e;
 }
 
 bool Database::exec(const QString& sql, const QVariantList& params, Error* error, int* rowsAffected) {
