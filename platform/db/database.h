@@ -1,5 +1,5 @@
 #pragma once
-// Database layer over SQLite (through QtSql): files with an optional password, linked tables that
+// Database layer over SQLite (the engine's own handle): files with an optional password, linked tables that
 // reach the central file, saved queries, bound statements, write transactions with a served lock
 // wait, and the schema tools the branch maintenance needs.
 //
