@@ -93,14 +93,19 @@ std::function<std::unique_ptr<db::Database>(db::Error*)> LectorBDSucursal() {
 }
 
 void CierraConexiones() {
-    const QStringList rutas = {sucursal().ruta, codigos().ruta};
     sucursal().bd.reset();
     sucursal().ruta.clear();
     codigos().bd.reset();
     codigos().ruta.clear();
-    // A report still reading these files on its own threads lets go of them too.
+}
+
+bool CierraArchivosDeDatos() {
+    const QStringList rutas = {RutaBDSucursal(G().SucursalActual), RutaBDCodigos()};
+    CierraConexiones();
+    bool cerrados = true;
     for (const QString& r : rutas)
-        if (!r.isEmpty()) db::Database::closeAll(r);
+        if (!r.isEmpty()) cerrados = db::Database::closeAll(r) && cerrados;
+    return cerrados;
 }
 
 }  // namespace shell

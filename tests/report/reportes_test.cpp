@@ -686,10 +686,7 @@ TEST_F(VentasTest, CompactionImportAndFolderChangeCloseEveryPartOfAYearsReadFirs
              const ino_t antes = inodo(ruta);
              return sucursales::ImportaBase(traido, ruta, sucursales::Datos::Sucursal, prompts) && inodo(ruta) != antes;
          }},
-        {"cambiar de carpeta", [&] {
-             shell::CierraConexiones();
-             return true;
-         }},
+        {"cambiar de carpeta", [&] { return shell::CierraArchivosDeDatos(); }},
     };
     for (const auto& [nombre, operacion] : operaciones) {
         SCOPED_TRACE(nombre);
