@@ -50,10 +50,12 @@ QStringList Crudo(const QString& ruta, const QStringList& instrucciones, QString
         sqlite3_stmt* st = nullptr;
         const QByteArray u = sql.toUtf8();
         int rc = sqlite3_prepare_v2(h, u.constData(), int(u.size()), &st, nullptr);
-        while (rc == SQLITE_OK && st && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            QStringList v;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) v << texto(st, i);
-            filas << v.join(u'|');
+        if (rc == SQLITE_OK && st) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                QStringList v;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) v << texto(st, i);
+                filas << v.join(u'|');
+            }
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_OK && rc != SQLITE_DONE) {
