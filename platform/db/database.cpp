@@ -50,7 +50,6 @@ std::unique_ptr<Database> Database::open(const QString& path, const QString& pas
 
 std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions& options,
                                          Error* error) {
-    static std::atomic<quint64> counter{0};
     auto failOpen = [&](const Error& e) -> std::unique_ptr<Database> {
         if (error) *error = e;
         return nullptr;
@@ -65,7 +64,8 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
     d->password_ = options.password;
     d->centralHint_ = options.centralPath;
     d->owner_ = QThread::currentThread();
-    d->serial_ = ++counter;
+    // Known before the file is: a closeAll meanwhile waits for this handle too.
+    DatabaseRegistry::add(d->path_, d.get());
     {
         sqlite3* h = nullptr;
         const int rc = sqlite3_open_v2(d->path_.toUtf8().constData(), &h,
@@ -81,7 +81,6 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
     detail::harden(d->raw_);
     d->watchChanges(true);
     detail::addFunctions(d->raw_);
-    DatabaseRegistry::add(d->path_, d.get());
 
     Error e;
     // A damaged file or one that is not a database shows up on the first read.
@@ -195,18 +194,19 @@ bool Database::autocommit() const {
 
 void Database::closeHandle() {
     sqlite3* h = raw_.load();
-    if (!h) return;
-    if (inTransaction_) rollback();
+    if (h) {
+        if (inTransaction_) rollback();
+        keptStatements_.clear();
+        watchChanges(false);
+    }
     inTransaction_ = false;
-    keptStatements_.clear();
-    watchChanges(false);
     {
         QMutexLocker lock(&DatabaseRegistry::mutex());
         DatabaseRegistry::removeLocked(this);
         raw_ = nullptr;
     }
     // A Reading still open keeps its statement: the engine closes the file as that one goes.
-    sqlite3_close_v2(h);
+    if (h) sqlite3_close_v2(h);
 }
 
 bool Database::isOpen() const { return !closed_ && raw_.load() != nullptr; }

@@ -390,7 +390,6 @@ private:
     std::atomic<sqlite3*> raw_{nullptr};  // the engine's handle; nullptr once closed
     QThread* owner_ = nullptr;             // the thread that opened it, the only one that uses it
     std::atomic<bool> closeAsked_{false};  // closeAll asked the owner to close it
-    quint64 serial_ = 0;                   // tells handles apart in the registry
     QString centralPath_;
     Error lastError_;
     QStringList brokenQueries_;

@@ -94,8 +94,17 @@ struct DatabaseRegistry {
             return true;
         }();
         (void)dropsAtExit;
+        const QString key = detail::canonicalPath(path);
         QMutexLocker lock(&mutex());
-        map()[detail::canonicalPath(path)].insert(d);
+        map()[key].insert(d);
+        // A handle another thread opens on a file being closed closes as soon as it is used.
+        if (const auto it = closing().constFind(key); it != closing().constEnd() && *it != d->owner_)
+            d->closeAsked_ = true;
+    }
+    // Files closeAll is closing now, with the thread that closes each.
+    static QHash<QString, QThread*>& closing() {
+        static QHash<QString, QThread*> c;
+        return c;
     }
     static void dropStatements() {
         QMutexLocker lock(&mutex());
@@ -119,9 +128,9 @@ struct DatabaseRegistry {
     static bool closeAll(const QString& path, int waitMs) {
         const QString key = detail::canonicalPath(path);
         QSet<Database*> mine;
-        QSet<quint64> theirs;
         {
             QMutexLocker lock(&mutex());
+            closing().insert(key, QThread::currentThread());
             for (Database* d : map().value(key)) {
                 if (d->owner_ == QThread::currentThread()) {
                     mine.insert(d);
@@ -129,7 +138,6 @@ struct DatabaseRegistry {
                 }
                 d->closeAsked_ = true;
                 if (sqlite3* h = d->raw_.load()) interruptLocked(h);
-                theirs.insert(d->serial_);
             }
         }
         for (Database* d : mine) {
@@ -141,11 +149,19 @@ struct DatabaseRegistry {
         for (;;) {
             bool open = false;
             {
+                // A statement begun between the ask and its step does not see the first break:
+                // each round breaks off what the handle runs now.
                 QMutexLocker lock(&mutex());
-                for (Database* d : map().value(key)) open = open || theirs.contains(d->serial_);
+                for (Database* d : map().value(key)) {
+                    if (!d->closeAsked_) continue;
+                    open = true;
+                    if (sqlite3* h = d->raw_.load()) interruptLocked(h);
+                }
+                if (!open || timer.elapsed() >= waitMs) {
+                    closing().remove(key);
+                    return !open;
+                }
             }
-            if (!open) return true;
-            if (timer.elapsed() >= waitMs) return false;
             QThread::msleep(2);
         }
     }

@@ -454,7 +454,6 @@ int UserSqlGuard::authorize(void* self, int action, const char* a1, const char* 
 }
 
 bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, bool view, QString* why) {
-    sqlite3* h = db_.engineHandle();
     const QString schema = detail::quoteIdent(schemaName);
     const bool temp = schemaName.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
     auto refuse = [&](const QString& reason) {
