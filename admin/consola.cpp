@@ -4,7 +4,6 @@
 #include "shell/conexion.h"
 #include "shell/rutinas_bd.h"
 
-#include <QSqlDriver>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -64,10 +63,9 @@ QStringList palabras(const QString& sql)
 enum class Forma { Una, Varias, ConFilas, NoCompila };
 Forma formaDe(db::Database& bd, const QString& sql, bool alter)
 {
-    const QVariant h = bd.connection().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    sqlite3* raw = bd.engineHandle();
+    if (!raw)
         return Forma::NoCompila;
-    sqlite3* raw = *static_cast<sqlite3* const*>(h.constData());
     const QByteArray texto = sql.toUtf8();
     const char* resto = texto.constData();
     const char* fin = resto + texto.size();

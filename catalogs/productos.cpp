@@ -12,8 +12,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -449,14 +447,15 @@ bool FuenteCatalogo::busca(const QString& campo, const QString& patron, db::Erro
         params << patron;
     }
     sql += QStringLiteral(" ORDER BY %1 COLLATE ESPANOL, ClaveProducto").arg(c);
-    QSqlQuery q(bd->connection());
-    q.setForwardOnly(true);
     // Another terminal committing holds the file for a moment: the keystroke waits for it, as the
     // layer's own reads do, instead of failing.
-    if (!bd->execQuery(q, sql, params, error))
+    auto q = bd->read(sql, params, error);
+    if (!q)
         return false;
-    while (q.next())
-        claves_.push_back(q.value(0).toLongLong());
+    while (q->next())
+        claves_.push_back(q->value(0).toLongLong());
+    if (!q->error().ok())
+        return db::fail(error, q->error().kind, q->error().message);
     return true;
 }
 

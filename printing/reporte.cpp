@@ -112,15 +112,24 @@ std::optional<db::Rows> LeeEnPartes(db::Database& bd, const LectorBD& lector, co
     };
     std::vector<std::optional<db::Rows>> leidas(static_cast<size_t>(partes));
     std::vector<db::Error> errores(static_cast<size_t>(partes));
-    // The first part here on `bd`, each other one on a thread and a handle of its own.
+    // The first part here on `bd`, each other one on a thread and a handle of its own, which it
+    // opens, closes and alone uses; a cancel of the read reaches it as it reaches `bd`.
+    LecturaEnCurso* enCurso = LecturaEnCurso::actual();
     report::inParts(partes, partes, [&](int k, qsizetype, qsizetype) {
         db::Error* e = &errores[size_t(k)];
         std::unique_ptr<db::Database> suya;
         if (k > 0 && !(suya = lector(e))) return;
+        db::Database& esta = k > 0 ? *suya : bd;
+        if (k > 0 && enCurso && !enCurso->empieza(&esta)) {
+            db::fail(e, db::ErrorKind::Cancelled, QStringLiteral("Se canceló la lectura del reporte."));
+            return;
+        }
         QString condicion;
         QVariantList suyos;
         parte(k, &condicion, &suyos);
-        leidas[size_t(k)] = (k > 0 ? *suya : bd).select(con(condicion), suyos, e);
+        leidas[size_t(k)] = esta.select(con(condicion), suyos, e);
+        if (k > 0 && enCurso)
+            enCurso->termina(&esta);
     });
     db::Rows filas;
     for (int k = 0; k < partes; ++k) {
@@ -140,24 +149,42 @@ std::optional<db::Rows> LeeEnPartes(db::Database& bd, const LectorBD& lector, co
     return filas;
 }
 
+namespace {
+thread_local LecturaEnCurso* enEsteHilo = nullptr;
+}  // namespace
+
 bool LecturaEnCurso::empieza(db::Database* bd, const std::atomic<bool>& parar) {
-    std::lock_guard<std::mutex> lock(m_);
     if (parar)
         return false;
-    bd_ = bd;
+    return empieza(bd);
+}
+
+bool LecturaEnCurso::empieza(db::Database* bd) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (parada_)
+        return false;
+    bds_.push_back(bd);
     return true;
 }
 
-void LecturaEnCurso::termina() {
+void LecturaEnCurso::termina(db::Database* bd) {
     std::lock_guard<std::mutex> lock(m_);
-    bd_ = nullptr;
+    std::erase(bds_, bd);
 }
 
 void LecturaEnCurso::interrumpe() {
+    // A part that has not begun yet does not begin; every one reading stops.
     std::lock_guard<std::mutex> lock(m_);
-    if (bd_)
-        bd_->interrupt();
+    parada_ = true;
+    for (db::Database* bd : bds_)
+        bd->interrupt();
 }
+
+LecturaEnCurso* LecturaEnCurso::actual() { return enEsteHilo; }
+
+LecturaEnCurso::EnEsteHilo::EnEsteHilo(LecturaEnCurso* l) : antes(enEsteHilo) { enEsteHilo = l; }
+
+LecturaEnCurso::EnEsteHilo::~EnEsteHilo() { enEsteHilo = antes; }
 
 void LecturaAdelantada::prepara(const SolicitudReporte& s) {
     s_ = s;
@@ -177,8 +204,12 @@ void LecturaAdelantada::corre(const std::atomic<bool>& parar) {
         if (!bd) {
             h.fallo = QStringLiteral("No se pudo abrir la base de datos de la sucursal: ") + shell::TextoErrorBD(err);
         } else if (lectura_.empieza(bd.get(), parar)) {
-            auto rows = s_.lectura ? s_.lectura(*bd, &err) : bd->select(s_.sql, s_.valores, &err);
-            lectura_.termina();
+            std::optional<db::Rows> rows;
+            {
+                const LecturaEnCurso::EnEsteHilo suya(&lectura_);
+                rows = s_.lectura ? s_.lectura(*bd, &err) : bd->select(s_.sql, s_.valores, &err);
+            }
+            lectura_.termina(bd.get());
             if (!parar && !rows)
                 h.fallo = QStringLiteral("No se pudieron leer los datos del reporte: ") + shell::TextoErrorBD(err);
             else if (rows)

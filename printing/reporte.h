@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QWidget;
 namespace db {
@@ -122,18 +123,29 @@ std::optional<db::Rows> LeeEnPartes(db::Database& bd, const LectorBD& lector, co
                                     const QVariantList& valores, const QString& columna, const QString& numeros,
                                     db::Error* error);
 
-// The handle a read off the window's thread is using, so that Esc breaks its query off: the read
-// calls empieza and termina around its statements, report::runAside's onStop calls interrumpe.
+// Every handle a read off the window's thread is using (its own and each part's), so that Esc
+// breaks all their queries off: each calls empieza and termina around its statements,
+// report::runAside's onStop calls interrumpe. While a read runs on a thread (corre), LeeEnPartes
+// finds it there (actual) and its parts join it.
 class LecturaEnCurso {
 public:
     // Marks `bd` in use; false when the read was stopped before it began.
     bool empieza(db::Database* bd, const std::atomic<bool>& parar);
-    void termina();
+    bool empieza(db::Database* bd);
+    void termina(db::Database* bd);
     void interrumpe();
+    // The read this thread runs now, nullptr when none.
+    static LecturaEnCurso* actual();
+    struct EnEsteHilo {
+        explicit EnEsteHilo(LecturaEnCurso* l);
+        ~EnEsteHilo();
+        LecturaEnCurso* antes;
+    };
 
 private:
     std::mutex m_;
-    db::Database* bd_ = nullptr;
+    std::vector<db::Database*> bds_;
+    bool parada_ = false;
 };
 
 // A report's read (its query, or `lectura`, and its `datos`), begun on a thread of its own before

@@ -2,9 +2,6 @@
 
 #include "platform/db/database.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -129,22 +126,21 @@ bool FuenteProductos::carga(const QString& sql, db::Error* error)
             *error = db::Error{db::ErrorKind::Closed, 0, QStringLiteral("Base de datos cerrada.")};
         return false;
     }
-    QSqlQuery q(db_->connection());
-    q.setForwardOnly(true);
     // A keystroke while another terminal commits waits for the file for a moment instead of failing.
-    if (!db_->execQuery(q, sql, {}, error))
+    auto lectura = db_->read(sql, {}, error);
+    if (!lectura)
         return false;
-    const QSqlRecord rec = q.record();
-    const int iMon = rec.indexOf(QStringLiteral("Moneda"));
-    const int iDes = rec.indexOf(QStringLiteral("Descuento"));
-    const int iIva = rec.indexOf(QStringLiteral("Iva"));
-    const int iCla = rec.indexOf(QStringLiteral("ClaveProducto"));
-    const int iCod = rec.indexOf(QStringLiteral("CodigodeBarras"));
-    const int iNom = rec.indexOf(QStringLiteral("Nombre"));
-    const int iDsc = rec.indexOf(QStringLiteral("Descripcion"));
-    const int iPre = rec.indexOf(QStringLiteral("PrecioUnit"));
-    const int iPse = rec.indexOf(QStringLiteral("PSEF"));
-    const int iExi = rec.indexOf(QStringLiteral("EXIS"));
+    auto& q = *lectura;
+    const int iMon = q.indexOf(QStringLiteral("Moneda"));
+    const int iDes = q.indexOf(QStringLiteral("Descuento"));
+    const int iIva = q.indexOf(QStringLiteral("Iva"));
+    const int iCla = q.indexOf(QStringLiteral("ClaveProducto"));
+    const int iCod = q.indexOf(QStringLiteral("CodigodeBarras"));
+    const int iNom = q.indexOf(QStringLiteral("Nombre"));
+    const int iDsc = q.indexOf(QStringLiteral("Descripcion"));
+    const int iPre = q.indexOf(QStringLiteral("PrecioUnit"));
+    const int iPse = q.indexOf(QStringLiteral("PSEF"));
+    const int iExi = q.indexOf(QStringLiteral("EXIS"));
     while (q.next()) {
         ProductoBusqueda p;
         const QVariant mon = q.value(iMon);
@@ -162,9 +158,9 @@ bool FuenteProductos::carga(const QString& sql, db::Error* error)
             p.exis = q.value(iExi);
         rows_.push_back(std::move(p));
     }
-    if (q.lastError().isValid()) {
+    if (!q.error().ok()) {
         if (error)
-            *error = db::toError(q.lastError());
+            *error = q.error();
         rows_.clear();
         return false;
     }

@@ -31,6 +31,13 @@ qint64 TomaFolios(db::Database& bd, int fila, int cuantos, db::Error* error) {
               QStringLiteral("Cantidad de folios no válida: %1.").arg(cuantos));
         return -1;
     }
+    // The number is written and then read back: only the file's write lock, held from the begin of
+    // the write transaction to its commit, keeps another terminal from taking it in between.
+    if (!bd.inTransaction()) {
+        db::fail(error, db::ErrorKind::Other,
+                 QStringLiteral("El folio %1 solo se toma dentro de una transacción de escritura.").arg(fila));
+        return -1;
+    }
 
     // Base = the larger of the counter and the highest stored number of its documents.
     QString base = QStringLiteral("ifnull(ValorFolio, 0)");

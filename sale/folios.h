@@ -27,7 +27,7 @@ constexpr qint64 MaximoFolio = 2147483647;
 // moves to max(ValorFolio, highest number stored for that counter) + cuantos, so numbers written by
 // some other path never come out twice. Returns -1 and writes nothing when the row is missing, when
 // the counter would pass MaximoFolio, or on a database error.
-// Call it inside an open write transaction (Database::beginWrite): the read of the highest stored
+// Refused (-1) outside an open write transaction (Database::beginWrite): the read of the highest stored
 // number and the counter write are one statement, and the counter is read back, under the file's
 // write lock.
 qint64 TomaFolios(db::Database& bd, int fila, int cuantos = 1, db::Error* error = nullptr);

@@ -99,4 +99,13 @@ void CierraConexiones() {
     codigos().ruta.clear();
 }
 
+bool CierraArchivosDeDatos() {
+    const QStringList rutas = {RutaBDSucursal(G().SucursalActual), RutaBDCodigos()};
+    CierraConexiones();
+    bool cerrados = true;
+    for (const QString& r : rutas)
+        if (!r.isEmpty()) cerrados = db::Database::closeAll(r) && cerrados;
+    return cerrados;
+}
+
 }  // namespace shell

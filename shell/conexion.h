@@ -25,6 +25,10 @@ QString RutaReportes();                  // <data>/Reports
 db::Database* BDCodigos(db::Error* error = nullptr);
 db::Database* BDSucursal(db::Error* error = nullptr);
 void CierraConexiones();
+// Every handle of the program on the data folder's branch and central files closes, a report's
+// parts reading on their own threads too (each closes its own; false when one did not in time):
+// the folder is let go of.
+bool CierraArchivosDeDatos();
 
 // Opens a read-only handle of its own on the current branch file (the path and the central file as
 // they are when this is called), for a reader on another thread: call the result on that thread

@@ -192,7 +192,7 @@ bool CambiaDireccion(ui::Prompts& prompts, const std::function<QString(const QSt
         return false;
     }
     bd.reset();
-    CierraConexiones();
+    CierraArchivosDeDatos();
     G().CarpetaDatos = carpeta;
     // A folder whose data cannot be read has already been reported, and the program ends.
     if (LeerParametros()) {

@@ -5,7 +5,6 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
-#include <QSqlDriver>
 
 #include <algorithm>
 
@@ -113,15 +112,8 @@ QString Database::refusal() {
     return who.arg(by) + QStringLiteral(": ") + what;
 }
 
-sqlite3* detail::sqliteHandle(const QSqlDatabase& c) {
-    if (!c.isValid() || !c.driver()) return nullptr;
-    const QVariant h = c.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
 void Database::watchChanges(bool on) {
-    if (sqlite3* h = detail::sqliteHandle(connection())) {
+    if (sqlite3* h = raw_.load()) {
         sqlite3_update_hook(h, on ? &ChangeHook::onChange : nullptr, on ? this : nullptr);
         sqlite3_set_authorizer(h, on ? &ChangeHook::onPrepare : nullptr, on ? this : nullptr);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Database layer over SQLite (through QtSql): files with an optional password, linked tables that
+// Database layer over SQLite (the engine's own handle): files with an optional password, linked tables that
 // reach the central file, saved queries, bound statements, write transactions with a served lock
 // wait, and the schema tools the branch maintenance needs.
 //
@@ -24,10 +24,22 @@
 // numbers are not touched by it. It is never put in a table's definition, so the files stay
 // readable by any SQLite tool.
 //
-// All functions run on the thread that opened the file (the GUI thread in the programs).
+// One way to run a statement: exec, select, selectOne, scalar, read and execWait, with positional
+// ("?") or named (":name") values alike, prepare the statement once per handle and keep it
+// (statements.cpp), bind the values and step it on the engine's own handle; a busy file is waited
+// for by one loop (detail::waitFor), briefly and unseen for a plain statement, with the status bar
+// and Esc for beginWrite, commit and execWait. Where each concern lives in this folder:
+//   database.cpp    opening, closing and the registry of handles (closeAll)
+//   statements.cpp  the statement cache, binding, stepping, the busy wait of a statement
+//   transactions.cpp  write transactions: begin, commit, rollback and their waits
+//   links.cpp       linked tables;  queries.cpp  saved queries;  schema.cpp  schema tools
+//   userguard.cpp, userchecks.cpp  the guard around a person's SQL;  changes.cpp  the engine's hooks
+//
+// A handle belongs to the thread that opened it: every function runs on that thread (the GUI
+// thread in the programs, a report part's worker for its own handle). Only interrupt() and
+// closeAll() may be called from another thread; closeAll asks the owner to close the handle.
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,7 +54,7 @@
 #include <optional>
 #include <vector>
 
-class QSqlQuery;
+class QThread;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -209,6 +221,12 @@ struct OpenOptions {
 
 class UserSqlGuard;
 enum class ProgramFile;  // script.h
+class Database;
+namespace detail {
+// Prepares (never keeps) `sql` on the handle through the layer's one prepare, with its bookkeeping;
+// `use` sees the statement when it compiled (the guard's checks). False when it does not compile.
+bool prepare(Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use = {});
+}  // namespace detail
 
 class Database {
 public:
@@ -219,8 +237,11 @@ public:
     // Creates a new empty file (never overwrites: NotFound-kind error "ya existe") with the meta tables.
     static std::unique_ptr<Database> create(const QString& path, const QString& password = {},
                                             Error* error = nullptr);
-    // Closes every handle this process holds on the file (before copying, deleting or compacting it).
-    static void closeAll(const QString& path);
+    // Closes every handle this process holds on the file (before copying, deleting or compacting it):
+    // this thread's at once; another thread's (a report part's) is asked to close, its running
+    // statement broken off, and waited for up to `waitMs`, its owner closing it on its own thread.
+    // False when one was still open after the wait.
+    static bool closeAll(const QString& path, int waitMs = 10000);
 
     ~Database();
     Database(const Database&) = delete;
@@ -228,12 +249,14 @@ public:
 
     QString path() const { return path_; }
     bool isOpen() const;
-    QSqlDatabase connection() const;
+    // The engine's own handle, for what the layer does not do (a statement's shape in the console);
+    // nullptr once closed. Runs nothing: statements go through exec, select and read.
+    sqlite3* engineHandle() const { return raw_.load(); }
     const Error& lastError() const { return lastError_; }
     QString centralPath() const { return centralPath_; }  // attached central file, "" when none
 
     // Stops the statement this handle is running, from any thread (a read the person gave up
-    // waiting for): it ends with an error. The caller keeps the handle open meanwhile.
+    // waiting for): it ends with an error.
     void interrupt();
 
     // --- statements (values always bound: positional "?" or named ":name") ---
@@ -267,9 +290,12 @@ public:
     // First column of the first row; a null QVariant when there is no row; nullopt on error.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& params = {},
                                    Error* error = nullptr);
-    // Runs the statement into the caller's query, for reads that walk many rows themselves (a
-    // forward-only query on connection()); a busy file is tried again as select does.
-    bool execQuery(QSqlQuery& q, const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
+    // Rows one at a time, for reads that walk many rows without keeping them; the read stays open
+    // (and holds the file's read lock) until finish() or the end of the Reading, which must not
+    // outlive the handle. A busy file is tried again for the first row as select does; nullopt
+    // on error.
+    class Reading;
+    std::optional<Reading> read(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
     bool tableExists(const QString& name);  // local or linked
     qint64 lastInsertId();
     // The table's version now (see TableVersion); nullopt when the table is not there.
@@ -344,13 +370,6 @@ private:
     bool fail(Error* error, const Error& e);
     bool succeed(Error* error);
     bool checkOpen(Error* error);
-    // Prepares, binds and runs; outside a transaction a busy file is tried again for a moment.
-    bool run(QSqlQuery& q, const QString& sql, const std::function<void(QSqlQuery&)>& bind,
-             Error& e, bool prepared = false);
-    std::optional<Rows> selectWith(const QString& sql,
-                                   const std::function<void(QSqlQuery&)>& bind, Error* error);
-    bool execWith(const QString& sql, const std::function<void(QSqlQuery&)>& bind,
-                  Error* error, int* rowsAffected);
     bool ensureMetaTables(Error& e);
     bool attachSource(const QString& sourceFile, const QString& password, QString* alias,
                       Error& e);
@@ -370,35 +389,49 @@ private:
     QString centralHint_;
 
     QString path_;
-    QString connName_;
-    std::atomic<sqlite3*> raw_{nullptr};  // SQLite's own handle, for interrupt()
+    std::atomic<sqlite3*> raw_{nullptr};  // the engine's handle; nullptr once closed
+    QThread* owner_ = nullptr;             // the thread that opened it, the only one that uses it
+    std::atomic<bool> closeAsked_{false};  // closeAll asked the owner to close it
     QString centralPath_;
     Error lastError_;
     QStringList brokenQueries_;
     bool inTransaction_ = false;
     bool closed_ = false;
-    // Prepared statements by their text, so a save's statements are parsed once per connection.
-    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
-    // The cached statement for `sql`; `prepared` false when it could not be prepared (run() then
-    // prepares it again and reports why).
-    std::shared_ptr<QSqlQuery> statement(const QString& sql, bool forwardOnly, bool* prepared);
-    // Statements with positional values run on SQLite's handle (statements.cpp), prepared once
-    // and kept by their text; finalized before the handle closes.
-    struct Prepared {
+
+    // --- the one way a statement runs (statements.cpp) ---
+    // A statement prepared once and kept by its text; finalized before the handle closes. One
+    // running (a Reading walking it, or a statement a nested call runs) is not handed out again:
+    // the same text then gets a statement of its own for the while.
+    struct Kept {
         sqlite3_stmt* st = nullptr;
-        Prepared() = default;
-        ~Prepared();
-        Prepared(const Prepared&) = delete;
-        Prepared& operator=(const Prepared&) = delete;
+        bool running = false;
+        Kept() = default;
+        ~Kept();
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
     };
-    QHash<QString, std::shared_ptr<Prepared>> prepared_;
-    sqlite3_stmt* ownStatement(const QString& sql, Error& e);  // nullptr (and e) when it cannot be prepared
-    // Binds, runs and, when `rows` is given, reads every row; with `retry` a busy file outside a
-    // write transaction is tried again for a moment, as run() does.
-    bool runOwn(const QString& sql, const QVariantList& params, Rows* rows, int* rowsAffected, Error* error,
-                bool retry = true);
+    QHash<QString, std::shared_ptr<Kept>> keptStatements_;
+    // The values a statement binds: positional or named, never both.
+    struct Values {
+        const QVariantList* positional = nullptr;
+        const QVariantMap* named = nullptr;
+    };
+    // How a busy file is met: `wait` null tries once (a busy answer goes back to the caller: inside
+    // a write transaction, or the caller's own wait around it); otherwise the wait says how long.
+    static const LockWait& shortWait();
+    // Prepares `sql` with the per-statement bookkeeping (the guard's refusal, the engine's own
+    // rewriting forgotten); nullptr and `e` when it does not compile. Not kept: the caller owns it.
+    sqlite3_stmt* compile(const QString& sql, Error& e, bool persistent);
+    // The kept statement of `sql`, or a fresh one while the kept one is running.
+    std::shared_ptr<Kept> statement(const QString& sql, Error& e);
+    bool bind(sqlite3_stmt* st, const Values& values, Error& e);
+    // Prepares (kept), binds and steps; `rows` gets every row when given.
+    bool run(const QString& sql, const Values& values, Rows* rows, int* rowsAffected, Error* error,
+             const LockWait* wait);
+    Error runOnce(const QString& sql, const Values& values, Rows* rows, int* rowsAffected);
+    // A statement of the layer's own without values (transaction control), tried once.
+    Error runControl(const QString& sql);
     int hasLinksTable_ = -1;  // main holds _links (-1: not looked up yet)
-    Error runCached(const QString& sql);  // a statement without values, through the cache
     // Rows this connection changed, by table name in lower case (SQLite's update hook).
     QHash<QString, quint64> ownChanges_;
     std::vector<std::pair<QByteArray, QString>> changedNames_;  // table names as changed, and in lower case
@@ -426,6 +459,32 @@ private:
     friend struct DatabaseRegistry;
     friend struct ChangeHook;
     friend class UserSqlGuard;
+    friend class Reading;
+    friend bool detail::prepare(Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use);
+};
+
+// Rows of Database::read, one at a time.
+class Database::Reading {
+public:
+    Reading(Reading&& other) noexcept;
+    Reading& operator=(Reading&&) = delete;
+    ~Reading();
+    bool next();  // the next row; false past the last one or on error (error())
+    int columns() const { return int(names_.size()); }
+    QStringList names() const { return names_; }
+    int indexOf(const QString& name) const;  // without regard to case; -1 when not there
+    QVariant value(int i) const;
+    const Error& error() const { return error_; }
+    void finish();  // ends the read, releasing the file's read lock
+
+private:
+    friend class Database;
+    Reading(Database& db, std::shared_ptr<Kept> kept) : db_(&db), kept_(std::move(kept)) {}
+    Database* db_;
+    std::shared_ptr<Kept> kept_;
+    QStringList names_;
+    bool pending_ = false;  // the first row was stepped already (the busy wait) and not yet given
+    Error error_;
 };
 
 // What a person's own SQL may do on a handle besides the data (UserSqlGuard).
@@ -607,7 +666,5 @@ QString escapeLike(const QString& text);
 // A pattern with the '*' wildcard: the rest literal, '*' becomes '%' (use with ESCAPE '\').
 QString wildcardToLike(const QString& pattern);
 
-// Maps a QtSql error to the layer's error (kind, SQLite code, message).
-Error toError(const class QSqlError& e);
 
 }  // namespace db

@@ -3,7 +3,6 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -82,8 +81,8 @@ int espanol(void*, int n1, const void* s1, int n2, const void* s2) {
 
 }  // namespace
 
-void addFunctions(const QSqlDatabase& c) {
-    if (sqlite3* h = sqliteHandle(c)) {
+void addFunctions(sqlite3* h) {
+    if (h) {
         sqlite3_create_function_v2(h, "MAYUSCULAS", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &mayusculas,
                                    nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "LETRAS", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &letras, nullptr,

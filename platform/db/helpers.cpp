@@ -1,8 +1,6 @@
 #include "platform/db/internal.h"
 
 #include <QCoreApplication>
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace db::detail {
 
@@ -97,39 +95,6 @@ QStringList placeholders(const QString& sql) {
         }
     }
     return out;
-}
-
-Error waitFor(const LockWait& wait, const std::function<Error()>& attempt) {
-    QElapsedTimer timer;
-    timer.start();
-    bool shown = false;
-    int pause = 1;
-    Error e;
-    for (;;) {
-        e = attempt();
-        if (e.kind != ErrorKind::Busy) break;
-        if (wait.cancelled && wait.cancelled()) {
-            e = makeError(ErrorKind::Cancelled,
-                          QStringLiteral("Se canceló la espera: la base de datos está ocupada por otro usuario."));
-            break;
-        }
-        if (wait.timeoutMs >= 0 && timer.elapsed() >= wait.timeoutMs) {
-            e.message = QStringLiteral("La base de datos está ocupada por otro usuario; intente de nuevo.");
-            break;
-        }
-        if (!shown && wait.status) {
-            wait.status(wait.statusText);
-            shown = true;
-        }
-        if (wait.serveEvents && QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // a little jitter keeps several waiting terminals from retrying in step
-        QThread::usleep(static_cast<unsigned long>(pause * 1000 / 2 +
-                                                   QRandomGenerator::global()->bounded(pause * 1000)));
-        pause = std::min(pause * 2, 4);
-    }
-    if (shown && wait.status) wait.status(QString());
-    return e;
 }
 
 }  // namespace db::detail

@@ -8,18 +8,15 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 #include <cstdlib>
 #include <functional>
 
-class QSqlQuery;
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db::detail {
-
-// SQLite's own handle under a QtSql connection, nullptr when there is none.
-sqlite3* sqliteHandle(const QSqlDatabase& c);
 
 // "name" with inner quotes doubled, for identifiers that cannot be bound.
 QString quoteIdent(const QString& name);
@@ -54,21 +51,19 @@ QStringList splitStatements(const QString& script);
 QStringList placeholders(const QString& sql);
 
 // Adds the program's own SQL functions to the connection (see database.h).
-void addFunctions(const QSqlDatabase& c);
+void addFunctions(sqlite3* h);
 
-// Runs attempt() until it gives anything but Busy, serving the wait as `wait` says.
+// Runs attempt() until it gives anything but Busy, serving the wait as `wait` says: the one wait
+// for a busy file (transactions.cpp).
 Error waitFor(const LockWait& wait, const std::function<Error()>& attempt);
 
 // The file's canonical path, or its absolute one while it does not exist.
 QString canonicalPath(const QString& path);
 // A statement without blanks or semicolons at its end.
 QString trimStatement(QString sql);
-// Binders of positional ("?") and named (":name") values; a used name with no value binds Null.
-std::function<void(QSqlQuery&)> positional(const QVariantList& params);
-std::function<void(QSqlQuery&)> named(const QString& sql, const QVariantMap& params);
 
-// Prepares (never runs) `sql` on the raw handle; `use` sees the statement when it compiled.
-bool prepare(sqlite3* h, const QString& sql, const std::function<void(sqlite3_stmt*)>& use = {});
+// For the guard's checks on a statement detail::prepare (database.h) hands them: a text value
+// bound, and a column read as text (statements.cpp).
 void bindText(sqlite3_stmt* st, int i, const QString& v);
 QString column(sqlite3_stmt* st, int i);
 
@@ -99,16 +94,25 @@ struct DatabaseRegistry {
             return true;
         }();
         (void)dropsAtExit;
+        const QString key = detail::canonicalPath(path);
         QMutexLocker lock(&mutex());
-        map()[detail::canonicalPath(path)].insert(d);
+        map()[key].insert(d);
+        // A handle another thread opens on a file being closed closes as soon as it is used.
+        if (const auto it = closing().constFind(key); it != closing().constEnd() && *it != d->owner_)
+            d->closeAsked_ = true;
+    }
+    // Files closeAll is closing now, with the thread that closes each.
+    static QHash<QString, QThread*>& closing() {
+        static QHash<QString, QThread*> c;
+        return c;
     }
     static void dropStatements() {
         QMutexLocker lock(&mutex());
         for (const QSet<Database*>& handles : map())
-            for (Database* d : handles) d->prepared_.clear();
+            for (Database* d : handles) d->keptStatements_.clear();
     }
-    static void remove(Database* d) {
-        QMutexLocker lock(&mutex());
+    // Under mutex().
+    static void removeLocked(Database* d) {
         auto& m = map();
         for (auto it = m.begin(); it != m.end();) {
             it->remove(d);
@@ -118,18 +122,50 @@ struct DatabaseRegistry {
                 ++it;
         }
     }
-    static void closeAll(const QString& path) {
-        QSet<Database*> handles;
+    // This thread's handles close at once. Another thread's is asked to close, its statement
+    // broken off (under the lock, so the owner cannot be closing it meanwhile), and the owner
+    // closes it as its statement fails or as it next uses it; we wait for that, up to waitMs.
+    static bool closeAll(const QString& path, int waitMs) {
+        const QString key = detail::canonicalPath(path);
+        QSet<Database*> mine;
         {
-            // Closing a handle takes it out of the registry, under the same lock.
             QMutexLocker lock(&mutex());
-            handles = map().value(detail::canonicalPath(path));
+            closing().insert(key, QThread::currentThread());
+            for (Database* d : map().value(key)) {
+                if (d->owner_ == QThread::currentThread()) {
+                    mine.insert(d);
+                    continue;
+                }
+                d->closeAsked_ = true;
+                if (sqlite3* h = d->raw_.load()) interruptLocked(h);
+            }
         }
-        for (Database* d : handles) {
+        for (Database* d : mine) {
             d->closeHandle();
             d->closed_ = true;
         }
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            bool open = false;
+            {
+                // A statement begun between the ask and its step does not see the first break:
+                // each round breaks off what the handle runs now.
+                QMutexLocker lock(&mutex());
+                for (Database* d : map().value(key)) {
+                    if (!d->closeAsked_) continue;
+                    open = true;
+                    if (sqlite3* h = d->raw_.load()) interruptLocked(h);
+                }
+                if (!open || timer.elapsed() >= waitMs) {
+                    closing().remove(key);
+                    return !open;
+                }
+            }
+            QThread::msleep(2);
+        }
     }
+    static void interruptLocked(sqlite3* h);
 };
 
 }  // namespace db

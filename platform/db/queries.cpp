@@ -6,7 +6,6 @@
 namespace db {
 
 using detail::makeError;
-using detail::named;
 using detail::quoteIdent;
 using detail::trimStatement;
 
@@ -152,7 +151,7 @@ std::optional<Rows> Database::selectQuery(const QString& name, const QVariantMap
                                      QStringLiteral("La consulta %1 no es de selección.").arg(name))),
                std::nullopt;
     const QString sql = trimStatement(sq->sql);
-    return selectWith(sql, named(sql, params), error);
+    return select(sql, params, error);
 }
 
 bool Database::runAction(const QString& name, const QVariantMap& params, Error* error, int* rowsAffected) {
@@ -171,7 +170,7 @@ bool Database::runAction(const QString& name, const QVariantMap& params, Error* 
     int total = 0;
     for (const QString& s : detail::splitStatements(sq->sql)) {
         int n = 0;
-        if (!execWith(s, named(s, params), &e, &n)) {
+        if (!exec(s, params, &e, &n)) {
             if (own) rollback();
             return fail(error, e);
         }

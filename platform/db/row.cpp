@@ -2,7 +2,6 @@
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
-#include <QSqlError>
 
 namespace db {
 
@@ -119,14 +118,6 @@ QString wildcardToLike(const QString& pattern) {
         out += c;
     }
     return out;
-}
-
-Error toError(const QSqlError& e) {
-    if (e.type() == QSqlError::NoError) return Error();
-    bool ok = false;
-    int code = e.nativeErrorCode().toInt(&ok);
-    if (!ok) code = 0;
-    return detail::engineError(code, e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 Error detail::engineError(int code, const QString& message) {

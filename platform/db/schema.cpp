@@ -5,14 +5,43 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace db {
 
 using detail::makeError;
 using detail::quoteIdent;
+
+bool Database::localTable(const QString& name) {
+    auto v = scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type IN ('table','view') "
+                                   "AND name = ? COLLATE NOCASE"),
+                    {name});
+    return v && v->toLongLong() > 0;
+}
+
+QString Database::schemaOf(const QString& table) {
+    if (localTable(table)) return QStringLiteral("main");
+    for (const Attached& a : attached_) {
+        auto v = scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type IN ('table','view') "
+                                       "AND name = ? COLLATE NOCASE")
+                            .arg(quoteIdent(a.alias)),
+                        {table});
+        if (v && v->toLongLong() > 0) return a.alias;
+    }
+    return {};
+}
+
+bool Database::tableExists(const QString& name) {
+    if (localTable(name)) return true;
+    for (const Link& l : links())
+        if (l.name.compare(name, Qt::CaseInsensitive) == 0) return !schemaOf(name).isEmpty();
+    return false;
+}
+
+qint64 Database::lastInsertId() {
+    auto v = scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    return v ? v->toLongLong() : 0;
+}
+
 
 std::vector<TableInfo> Database::tables() {
     std::vector<TableInfo> out;
@@ -238,29 +267,18 @@ bool Database::copyRows(Database& from, Database& to, const QString& table, cons
     if (own && !to.beginWrite({}, &e)) return failWith(e);
     bool ok = true;
     {
-        QSqlQuery src(from.connection());
-        src.setForwardOnly(true);
-        QSqlQuery dst(to.connection());
-        if (!from.run(src, readSql, [&](QSqlQuery& q) { for (const QVariant& v : whereParams) q.addBindValue(v); }, e)) {
-            ok = false;
-        } else if (!dst.prepare(writeSql)) {
-            e = toError(dst.lastError());
-            ok = false;
-        } else {
-            while (ok && src.next()) {
-                for (int i = 0; i < columns.size(); ++i) dst.bindValue(i, src.value(i));
-                if (!dst.exec()) {
-                    e = toError(dst.lastError());
-                    ok = false;
-                }
-            }
-            if (ok && src.lastError().type() != QSqlError::NoError) {
-                e = toError(src.lastError());
-                ok = false;
-            }
+        auto src = from.read(readSql, whereParams, &e);
+        ok = src.has_value();
+        QVariantList values;
+        while (ok && src->next()) {
+            values.clear();
+            for (int i = 0; i < columns.size(); ++i) values << src->value(i);
+            ok = to.exec(writeSql, values, &e);
         }
-        src.finish();
-        dst.finish();
+        if (ok && !src->error().ok()) {
+            e = src->error();
+            ok = false;
+        }
     }
     if (!ok) {
         if (own) to.rollback();

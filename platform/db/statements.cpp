@@ -1,14 +1,12 @@
-// Statements with positional values run on SQLite's own handle: prepared once per connection and
-// kept, values bound and rows read straight from the engine. QtSql's result layer costs more per
-// value and per row than the engine's own work for the short statements of a save, and the values
-// come back as that layer gives them (whole numbers as qlonglong, reals as double, texts as
-// QString, blobs as QByteArray, Null as a null QString), so callers see no difference.
+// The one way a statement runs: prepared once per handle on the engine's own handle and kept by
+// its text, values bound (positional or named), rows read straight from the engine. Values come
+// back as whole numbers (qlonglong), reals (double), texts (QString), blobs (QByteArray) and Null
+// as a null QString, whatever the statement.
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QThread>
 #include <QTime>
 
 #include <sqlite3.h>
@@ -17,9 +15,9 @@ namespace db {
 
 namespace {
 
-constexpr int kShortBusyMs = 10000;  // as a statement run through QtSql keeps trying
+constexpr int kShortBusyMs = 10000;  // how long a plain statement keeps trying on a busy file
 
-// QtSql binds a value that is Null, an invalid QVariant or a null text, date or time as Null.
+// Bound as Null: Null, an invalid QVariant, a null text, and a date or time that is not valid.
 bool nullValue(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return true;
     switch (v.typeId()) {
@@ -33,13 +31,12 @@ bool nullValue(const QVariant& v) {
 }
 
 // Texts go in and come out as UTF-8, the files' own encoding: Qt converts faster than the engine.
-int bindText(sqlite3_stmt* st, int i, const QString& s) {
+int bindUtf8(sqlite3_stmt* st, int i, const QString& s) {
     const QByteArray u = s.toUtf8();
     return sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-// The same SQLite types QtSql's driver gives each kind of value.
-int bindOne(sqlite3_stmt* st, int i, const QVariant& v) {
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v) {
     if (nullValue(v)) return sqlite3_bind_null(st, i);
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
@@ -51,13 +48,13 @@ int bindOne(sqlite3_stmt* st, int i, const QVariant& v) {
     case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
     case QMetaType::UInt:
     case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::QDateTime: return bindText(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime: return bindText(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    default: return bindText(st, i, v.toString());
+    case QMetaType::QDateTime: return bindUtf8(st, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return bindUtf8(st, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default: return bindUtf8(st, i, v.toString());
     }
 }
 
-QVariant column(sqlite3_stmt* st, int i) {
+QVariant columnValue(sqlite3_stmt* st, int i) {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
@@ -70,16 +67,41 @@ QVariant column(sqlite3_stmt* st, int i) {
     }
 }
 
+QStringList columnNames(sqlite3_stmt* st) {
+    QStringList names;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i)
+        names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(u'"');
+    return names;
+}
+
+// Marks a kept statement running while it steps, so a nested call does not reset it.
+struct Running {
+    explicit Running(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~Running() { flag_ = before_; }
+    bool& flag_;
+    bool before_;
+};
+
 }  // namespace
 
 Error detail::engineError(sqlite3* h, int code) {
     return engineError(code, h ? QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(h))) : QString());
 }
 
-Database::Prepared::~Prepared() { sqlite3_finalize(st); }
+Database::Kept::~Kept() { sqlite3_finalize(st); }
 
-sqlite3_stmt* Database::ownStatement(const QString& sql, Error& e) {
-    if (auto it = prepared_.constFind(sql); it != prepared_.constEnd()) return (*it)->st;
+const LockWait& Database::shortWait() {
+    static const LockWait w = [] {
+        LockWait s;
+        s.serveEvents = false;
+        s.timeoutMs = kShortBusyMs;
+        return s;
+    }();
+    return w;
+}
+
+sqlite3_stmt* Database::compile(const QString& sql, Error& e, bool persistent) {
     sqlite3* h = raw_.load();
     if (!h) {
         e = detail::makeError(ErrorKind::Closed, QStringLiteral("La base de datos está cerrada."));
@@ -91,7 +113,7 @@ sqlite3_stmt* Database::ownStatement(const QString& sql, Error& e) {
     sqlite3_stmt* st = nullptr;
     const void* tail = nullptr;
     const int rc = sqlite3_prepare16_v3(h, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)),
-                                        SQLITE_PREPARE_PERSISTENT, &st, &tail);
+                                        persistent ? SQLITE_PREPARE_PERSISTENT : 0, &st, &tail);
     if (rc != SQLITE_OK) {
         e = detail::engineError(h, rc);
         if (!refused_.isEmpty()) e.message = refusal();  // the authorizer's reason, not "not authorized"
@@ -105,80 +127,272 @@ sqlite3_stmt* Database::ownStatement(const QString& sql, Error& e) {
                                                    : QStringLiteral("No query"));
         return nullptr;
     }
-    if (prepared_.size() >= 256) prepared_.clear();  // texts built per call must not pile up
-    auto p = std::make_shared<Prepared>();
-    p->st = st;
-    prepared_.insert(sql, p);
     return st;
 }
 
-bool Database::runOwn(const QString& sql, const QVariantList& params, Rows* rows, int* rowsAffected,
-                      Error* error, bool retry) {
-    if (rowsAffected) *rowsAffected = 0;
-    if (!checkOpen(error)) return false;
-    QElapsedTimer timer;
-    timer.start();
-    int pause = 1;
-    // Inside a write transaction we hold the file: a busy answer will not clear by waiting.
-    auto waitMore = [&](const Error& e) {
-        if (!retry || e.kind != ErrorKind::Busy || inTransaction_ || timer.elapsed() > kShortBusyMs) return false;
-        QThread::usleep(static_cast<unsigned long>(pause * 1000));
-        pause = std::min(pause * 2, 4);
-        return true;
-    };
-    for (;;) {
-        Error e;
-        // Preparing reads the schema, so it can find the file busy too.
-        sqlite3_stmt* st = ownStatement(sql, e);
-        if (!st) {
-            if (waitMore(e)) continue;
-            return fail(error, e);
+std::shared_ptr<Database::Kept> Database::statement(const QString& sql, Error& e) {
+    auto it = keptStatements_.constFind(sql);
+    if (it != keptStatements_.constEnd() && !(*it)->running) return *it;
+    sqlite3_stmt* st = compile(sql, e, true);
+    if (!st) return nullptr;
+    auto k = std::make_shared<Kept>();
+    k->st = st;
+    if (it == keptStatements_.constEnd()) {
+        if (keptStatements_.size() >= 256) keptStatements_.clear();  // texts built per call must not pile up
+        keptStatements_.insert(sql, k);
+    }
+    return k;
+}
+
+bool Database::bind(sqlite3_stmt* st, const Values& values, Error& e) {
+    const int n = sqlite3_bind_parameter_count(st);
+    int rc = SQLITE_OK;
+    if (values.named) {
+        // A name the statement uses with no value binds Null; values it does not use are ignored.
+        for (int i = 1; i <= n && rc == SQLITE_OK; ++i) {
+            const char* name = sqlite3_bind_parameter_name(st, i);
+            QVariant v;
+            if (name && *name) {
+                const QString key = QString::fromUtf8(name + 1);
+                auto found = values.named->constFind(key);
+                if (found == values.named->constEnd()) found = values.named->constFind(QString::fromUtf8(name));
+                if (found != values.named->constEnd()) v = found.value();
+            }
+            rc = bindValue(st, i, v);
         }
-        // The statement stays cached: keep it while it runs, whatever a nested call does to the cache.
-        const auto keep = prepared_.value(sql);
-        sqlite3* h = raw_.load();
-        if (sqlite3_bind_parameter_count(st) != params.size())
-            return fail(error, detail::makeError(ErrorKind::Other, QStringLiteral("Parameter count mismatch")));
-        sqlite3_reset(st);
-        int rc = SQLITE_OK;
-        for (int i = 0; i < params.size() && rc == SQLITE_OK; ++i) rc = bindOne(st, i + 1, params[i]);
-        if (rc != SQLITE_OK) {
-            e = detail::engineError(h, rc);
-            sqlite3_clear_bindings(st);
-            return fail(error, e);
+    } else {
+        const qsizetype given = values.positional ? values.positional->size() : 0;
+        if (n != given) {
+            e = detail::makeError(ErrorKind::Other, QStringLiteral("Parameter count mismatch"));
+            return false;
         }
-        refused_.clear();
-        refusedBy_.clear();
-        Rows out;
-        QStringList names;
-        const int n = sqlite3_column_count(st);
-        if (rows) {
-            for (int i = 0; i < n; ++i)
-                names << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(u'"');
-        }
-        const bool before = stepping_;
-        stepping_ = true;
+        for (int i = 0; i < n && rc == SQLITE_OK; ++i) rc = bindValue(st, i + 1, values.positional->at(i));
+    }
+    if (rc == SQLITE_OK) return true;
+    e = detail::engineError(raw_.load(), rc);
+    sqlite3_clear_bindings(st);
+    return false;
+}
+
+Error Database::runOnce(const QString& sql, const Values& values, Rows* rows, int* rowsAffected) {
+    Error e;
+    // Preparing reads the schema, so it can find the file busy too.
+    const std::shared_ptr<Kept> k = statement(sql, e);
+    if (!k) return e;
+    sqlite3_stmt* st = k->st;
+    sqlite3* h = raw_.load();
+    sqlite3_reset(st);
+    if (!bind(st, values, e)) return e;
+    refused_.clear();
+    refusedBy_.clear();
+    Rows out;
+    QStringList names;
+    const int n = sqlite3_column_count(st);
+    if (rows) names = columnNames(st);
+    int rc;
+    {
+        Running running(k->running);
+        Running stepping(stepping_);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!rows) continue;
             QVariantList values;
             values.reserve(n);
-            for (int i = 0; i < n; ++i) values << column(st, i);
+            for (int i = 0; i < n; ++i) values << columnValue(st, i);
             out.emplace_back(names, std::move(values));
         }
-        stepping_ = before;
-        if (rc == SQLITE_DONE) {
-            if (rowsAffected) *rowsAffected = sqlite3_changes(h);
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
-            if (rows) *rows = std::move(out);
-            return succeed(error);
-        }
+    }
+    if (rc == SQLITE_DONE) {
+        if (rowsAffected) *rowsAffected = sqlite3_changes(h);
+        if (rows) *rows = std::move(out);
+    } else {
         e = detail::engineError(h, rc);
         if (!refused_.isEmpty()) e.message = refusal();
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        if (!waitMore(e)) return fail(error, e);
     }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return e;
+}
+
+bool Database::run(const QString& sql, const Values& values, Rows* rows, int* rowsAffected, Error* error,
+                   const LockWait* wait) {
+    if (rowsAffected) *rowsAffected = 0;
+    if (!checkOpen(error)) return false;
+    Error e = runOnce(sql, values, rows, rowsAffected);
+    // Inside a write transaction we hold the file: a busy answer will not clear by waiting.
+    if (e.kind == ErrorKind::Busy && wait && !inTransaction_)
+        e = detail::waitFor(*wait, [&] { return runOnce(sql, values, rows, rowsAffected); });
+    if (e.ok()) return succeed(error);
+    // Broken off because closeAll asked for the handle: it closes here, on its own thread.
+    if (closeAsked_) checkOpen(nullptr);
+    return fail(error, e);
+}
+
+Error Database::runControl(const QString& sql) {
+    Trusted own(*this);  // transaction control and the reservation of this file alone
+    if (!raw_.load()) return detail::makeError(ErrorKind::Closed, QStringLiteral("La base de datos está cerrada."));
+    // What the last statement left (the guard's refusal, the engine's rewriting) stays its own: a
+    // rollback after a refused statement must not wipe the reason.
+    const QString refused = refused_, refusedBy = refusedBy_;
+    const bool rewriting = rewriting_;
+    const Error e = runOnce(sql, Values{}, nullptr, nullptr);
+    if (refused_.isEmpty()) {
+        refused_ = refused;
+        refusedBy_ = refusedBy;
+        rewriting_ = rewriting;
+    }
+    return e;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, Error* error, int* rowsAffected) {
+    return run(sql, Values{&params, nullptr}, nullptr, rowsAffected, error, &shortWait());
+}
+
+bool Database::exec(const QString& sql, const QVariantMap& params, Error* error, int* rowsAffected) {
+    return run(sql, Values{nullptr, &params}, nullptr, rowsAffected, error, &shortWait());
+}
+
+bool Database::execWait(const QString& sql, const QVariantList& params, const LockWait& wait, Error* error,
+                        int* rowsAffected) {
+    return run(sql, Values{&params, nullptr}, nullptr, rowsAffected, error, &wait);
+}
+
+bool Database::execScript(const QString& script, Error* error) {
+    for (const QString& s : detail::splitStatements(script))
+        if (!exec(s, QVariantList{}, error)) return false;
+    return succeed(error);
+}
+
+std::optional<Rows> Database::select(const QString& sql, const QVariantList& params, Error* error) {
+    Rows rows;
+    if (!run(sql, Values{&params, nullptr}, &rows, nullptr, error, &shortWait())) return std::nullopt;
+    return rows;
+}
+
+std::optional<Rows> Database::select(const QString& sql, const QVariantMap& params, Error* error) {
+    Rows rows;
+    if (!run(sql, Values{nullptr, &params}, &rows, nullptr, error, &shortWait())) return std::nullopt;
+    return rows;
+}
+
+std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& params, Error* error) {
+    auto rows = select(sql, params, error);
+    if (!rows) return std::nullopt;
+    if (rows->empty()) return Row();
+    return rows->front();
+}
+
+std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList& params, Error* error) {
+    auto row = selectOne(sql, params, error);
+    if (!row) return std::nullopt;
+    if (row->empty()) return QVariant();
+    return row->value(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// rows one at a time
+
+std::optional<Database::Reading> Database::read(const QString& sql, const QVariantList& params, Error* error) {
+    if (!checkOpen(error)) return std::nullopt;
+    std::shared_ptr<Kept> k;
+    int rc = SQLITE_OK;
+    auto first = [&]() -> Error {
+        Error e;
+        k = statement(sql, e);
+        if (!k) return e;
+        sqlite3_reset(k->st);
+        if (!bind(k->st, Values{&params, nullptr}, e)) return e;
+        refused_.clear();
+        refusedBy_.clear();
+        Running stepping(stepping_);
+        rc = sqlite3_step(k->st);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return e;
+        e = detail::engineError(raw_.load(), rc);
+        if (!refused_.isEmpty()) e.message = refusal();
+        sqlite3_reset(k->st);
+        sqlite3_clear_bindings(k->st);
+        return e;
+    };
+    Error e = first();
+    if (e.kind == ErrorKind::Busy && !inTransaction_) e = detail::waitFor(shortWait(), first);
+    if (!e.ok()) return fail(error, e), std::nullopt;
+    succeed(error);
+    Reading r(*this, k);
+    k->running = true;
+    r.names_ = columnNames(k->st);
+    r.pending_ = rc == SQLITE_ROW;
+    if (rc == SQLITE_DONE) r.finish();
+    return r;
+}
+
+Database::Reading::Reading(Reading&& other) noexcept
+    : db_(other.db_), kept_(std::move(other.kept_)), names_(std::move(other.names_)), pending_(other.pending_),
+      error_(std::move(other.error_)) {
+    other.kept_.reset();
+}
+
+Database::Reading::~Reading() { finish(); }
+
+bool Database::Reading::next() {
+    if (!kept_) return false;
+    if (pending_) {
+        pending_ = false;
+        return true;
+    }
+    if (!db_->raw_.load()) {
+        error_ = detail::makeError(ErrorKind::Closed, QStringLiteral("La base de datos está cerrada."));
+        finish();
+        return false;
+    }
+    int rc;
+    {
+        Running stepping(db_->stepping_);
+        rc = sqlite3_step(kept_->st);
+    }
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) error_ = detail::engineError(db_->raw_.load(), rc);
+    finish();
+    return false;
+}
+
+int Database::Reading::indexOf(const QString& name) const {
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant Database::Reading::value(int i) const {
+    if (!kept_ || i < 0 || i >= names_.size()) return QVariant();
+    return columnValue(kept_->st, i);
+}
+
+void Database::Reading::finish() {
+    if (!kept_) return;
+    if (db_->raw_.load()) {
+        sqlite3_reset(kept_->st);
+        sqlite3_clear_bindings(kept_->st);
+    }
+    kept_->running = false;
+    kept_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// statements prepared and never kept (the guard's checks)
+
+bool detail::prepare(Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
+    Error e;
+    sqlite3_stmt* st = db.compile(sql, e, false);
+    if (st && use) {
+        Running stepping(db.stepping_);
+        use(st);
+    }
+    sqlite3_finalize(st);
+    return st != nullptr;
+}
+
+void detail::bindText(sqlite3_stmt* st, int i, const QString& v) { bindUtf8(st, i, v); }
+
+QString detail::column(sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
 }
 
 }  // namespace db

@@ -41,9 +41,9 @@ const std::map<QString, ProgramTable>& programTablesByName() {
     return all;
 }
 
-QStringList schemasOf(sqlite3* h) {
+QStringList schemasOf(Database& db) {
     QStringList out;
-    prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+    prepare(db, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
         while (sqlite3_step(st) == SQLITE_ROW) out << column(st, 1);
     });
     if (!out.contains(QLatin1String("temp"))) out << QStringLiteral("temp");
@@ -57,16 +57,24 @@ int checks(QString sql) {
     return int(sql.remove(quoted).count(check));
 }
 
-// What programObjects() holds, read through `h` on the files `schemas` (the guard's own
+// Prepares a statement and hands it to `use`: the layer's own prepare on a program file, a plain
+// one on the scratch copy of a fresh schema.
+using Preparer = std::function<void(const QString&, const std::function<void(sqlite3_stmt*)>&)>;
+
+Preparer layerPreparer(Database& db) {
+    return [&db](const QString& sql, const std::function<void(sqlite3_stmt*)>& use) { prepare(db, sql, use); };
+}
+
+// What programObjects() holds, read through `prepare` on the files `schemas` (the guard's own
 // statements: the caller lets them pass).
-UserSqlGuard::Objects objectsOf(sqlite3* h, const QStringList& schemas) {
+UserSqlGuard::Objects objectsOf(const Preparer& prepare, const QStringList& schemas) {
     UserSqlGuard::Objects out;
     const QString reject = QStringLiteral(": rechazaría lo que el programa graba");
     auto add = [&out](const QStringList& key, const QString& words) { out[key.join(u'\t').toLower()] = words; };
     for (const QString& s : schemas) {
         const QString q = quoteIdent(s);
         QStringList tables;
-        prepare(h, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(q), [&](sqlite3_stmt* st) {
+        prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(q), [&](sqlite3_stmt* st) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const QString type = column(st, 0), name = column(st, 1), table = column(st, 2);
                 if (!UserSqlGuard::programTable(table)) continue;
@@ -88,13 +96,13 @@ UserSqlGuard::Objects objectsOf(sqlite3* h, const QStringList& schemas) {
             }
         });
         for (const QString& t : tables) {
-            prepare(h, QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1, ?2)"), [&](sqlite3_stmt* st) {
+            prepare(QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1, ?2)"), [&](sqlite3_stmt* st) {
                 bindText(st, 1, t);
                 bindText(st, 2, s);
                 while (sqlite3_step(st) == SQLITE_ROW) {
                     const QString index = column(st, 0);
                     bool expression = false;
-                    prepare(h, QStringLiteral("SELECT 1 FROM pragma_index_xinfo(?1, ?2) WHERE cid = -2"), [&](sqlite3_stmt* x) {
+                    prepare(QStringLiteral("SELECT 1 FROM pragma_index_xinfo(?1, ?2) WHERE cid = -2"), [&](sqlite3_stmt* x) {
                         bindText(x, 1, index);
                         bindText(x, 2, s);
                         expression = sqlite3_step(x) == SQLITE_ROW;
@@ -111,7 +119,7 @@ UserSqlGuard::Objects objectsOf(sqlite3* h, const QStringList& schemas) {
                     QStringLiteral("el campo %1 de la tabla %2 del programa con una regla (%3)").arg(c, t, QLatin1String(what)) +
                         reject);
             };
-            prepare(h, QStringLiteral("SELECT name, \"notnull\", hidden FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
+            prepare(QStringLiteral("SELECT name, \"notnull\", hidden FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
                 bindText(st, 1, t);
                 bindText(st, 2, s);
                 while (sqlite3_step(st) == SQLITE_ROW) {
@@ -119,7 +127,7 @@ UserSqlGuard::Objects objectsOf(sqlite3* h, const QStringList& schemas) {
                     if (sqlite3_column_int(st, 2) >= 2) rule(column(st, 0), "calculado");
                 }
             });
-            prepare(h, QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1, ?2)"), [&](sqlite3_stmt* st) {
+            prepare(QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1, ?2)"), [&](sqlite3_stmt* st) {
                 bindText(st, 1, t);
                 bindText(st, 2, s);
                 while (sqlite3_step(st) == SQLITE_ROW) rule(column(st, 0), "REFERENCES");
@@ -138,7 +146,12 @@ const UserSqlGuard::Objects& ownObjects(ProgramFile kind) {
         if (f.open(QIODevice::ReadOnly) && sqlite3_open(":memory:", &h) == SQLITE_OK) {
             for (const QString& st : parseScript(QString::fromUtf8(f.readAll())).statements)
                 sqlite3_exec(h, st.toUtf8().constData(), nullptr, nullptr, nullptr);
-            out = objectsOf(h, {QStringLiteral("main")});
+            auto plain = [h](const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && st) use(st);
+                sqlite3_finalize(st);
+            };
+            out = objectsOf(plain, {QStringLiteral("main")});
         }
         sqlite3_close(h);
         return out;
@@ -158,22 +171,21 @@ QString UserSqlGuard::triggerOnProgram(const QString& trigger, const QString& ta
 }
 
 UserSqlGuard::Objects UserSqlGuard::programObjects(Database& db) {
-    sqlite3* h = detail::sqliteHandle(db.connection());
-    if (!h) return {};
+    if (!db.engineHandle()) return {};
     Database::Trusted own(db);
-    return objectsOf(h, schemasOf(h));
+    return objectsOf(layerPreparer(db), schemasOf(db));
 }
 
 QStringList UserSqlGuard::programSchema(Database& db) {
     QStringList out;
-    sqlite3* h = detail::sqliteHandle(db.connection());
+    sqlite3* h = db.engineHandle();
     if (!h) return out;
     Database::Trusted own(db);
     const auto& program = programTablesByName();
-    for (const QString& s : schemasOf(h)) {
+    for (const QString& s : schemasOf(db)) {
         if (s == QLatin1String("temp")) continue;
         QStringList tables;
-        prepare(h, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(quoteIdent(s)),
+        prepare(db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(quoteIdent(s)),
                 [&](sqlite3_stmt* st) {
                     while (sqlite3_step(st) == SQLITE_ROW) tables << column(st, 0);
                 });
@@ -181,7 +193,7 @@ QStringList UserSqlGuard::programSchema(Database& db) {
             const auto it = program.find(t.toLower());
             if (it == program.end()) continue;
             out << s + u'\t' + it->second.name + u'\t';
-            prepare(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
+            prepare(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
                 bindText(st, 1, t);
                 bindText(st, 2, s);
                 while (sqlite3_step(st) == SQLITE_ROW) {
@@ -196,7 +208,7 @@ QStringList UserSqlGuard::programSchema(Database& db) {
 }
 
 QString UserSqlGuard::compileAll() {
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    sqlite3* h = db_.engineHandle();
     if (!h) return {};
     auto reaches = [this] {
         QString r = db_.refused_;
@@ -210,8 +222,8 @@ QString UserSqlGuard::compileAll() {
     std::map<QString, QStringList> triggersOn;  // table in lower case -> its triggers, any file
     {
         Database::Trusted own(db_);
-        for (const QString& s : schemasOf(h))
-            prepare(h,
+        for (const QString& s : schemasOf(db_))
+            prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
                                    "'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'")
                         .arg(quoteIdent(s)),
@@ -232,7 +244,7 @@ QString UserSqlGuard::compileAll() {
             const QString target = quoteIdent(s) + u'.' + quoteIdent(o.name);
             if (o.type == QLatin1String("view")) {
                 db_.refused_.clear();
-                if (prepare(h, QStringLiteral("SELECT * FROM %1").arg(target))) continue;
+                if (prepare(db_, QStringLiteral("SELECT * FROM %1").arg(target))) continue;
                 why = db_.refused_.isEmpty()
                           ? QStringLiteral("la vista %1 dejaría de funcionar: lee una tabla o un campo que no existe").arg(o.name)
                           : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(o.name, reaches());
@@ -251,7 +263,7 @@ QString UserSqlGuard::compileAll() {
             {
                 Database::Trusted own(db_);
                 // A column's default is compiled only as a row is written: it is tried as a SELECT.
-                prepare(h, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
+                prepare(db_, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
                         [&](sqlite3_stmt* st) {
                             bindText(st, 1, o.name);
                             bindText(st, 2, s);
@@ -270,7 +282,7 @@ QString UserSqlGuard::compileAll() {
                 for (const QString& sql : trials) {
                     db_.refused_.clear();
                     db_.refusedBy_.clear();
-                    const bool ok = prepare(h, sql);
+                    const bool ok = prepare(db_, sql);
                     if (!db_.refused_.isEmpty()) {
                         if (pass == 0)
                             why = QStringLiteral("la tabla %1 no se permite porque su definición (un valor por omisión, "
@@ -308,9 +320,9 @@ QString UserSqlGuard::compileAll() {
 QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind) {
     // The file's own objects: a file with links reaches the central file's, which are not its.
     const Objects& own = ownObjects(kind);
-    if (sqlite3* h = detail::sqliteHandle(db.connection())) {
+    if (db.engineHandle()) {
         Database::Trusted trusted(db);
-        for (const auto& [key, words] : objectsOf(h, {QStringLiteral("main")}))
+        for (const auto& [key, words] : objectsOf(layerPreparer(db), {QStringLiteral("main")}))
             if (!own.count(key)) return words;
     }
     UserSqlGuard g(db, UserSql::Script);
@@ -318,7 +330,7 @@ QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind) {
 }
 
 bool UserSqlGuard::check(Error* error) {
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    sqlite3* h = db_.engineHandle();
     const std::vector<Made> made = std::move(made_);
     const std::vector<Made> altered = std::move(altered_);
     made_.clear();
@@ -339,7 +351,7 @@ bool UserSqlGuard::check(Error* error) {
                                     .arg(m.view ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
                                          quoteIdent(m.schema), quoteIdent(m.name))
                                     .toUtf8();
-        sqlite3_exec(h, drop.constData(), nullptr, nullptr, nullptr);
+        db_.exec(QString::fromUtf8(drop), QVariantList{});
         return fails(why + QStringLiteral("; se quitó"));
     }
     if (!altered.empty()) {
@@ -357,7 +369,7 @@ bool UserSqlGuard::check(Error* error) {
                     QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3")
                         .arg(quoteIdent(schema), quoteIdent(nuevo), quoteIdent(a.name))
                         .toUtf8();
-                sqlite3_exec(h, back.constData(), nullptr, nullptr, nullptr);
+                db_.exec(QString::fromUtf8(back), QVariantList{});
                 return fails(QStringLiteral("no se permite dar a la tabla %1 un nombre que empiece con _ (%2); "
                                             "conserva su nombre")
                                  .arg(a.name, nuevo));

@@ -208,9 +208,8 @@ QStringList UserSqlGuard::admittedPragmas() {
 void UserSqlGuard::install(bool on) {
     // Statements prepared before (the layer's own, cached) must not run unchecked meanwhile; SQLite
     // expires them when the authorizer changes, and the cache is dropped as well.
-    db_.statements_.clear();
-    db_.prepared_.clear();
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    db_.keptStatements_.clear();
+    sqlite3* h = db_.engineHandle();
     if (!h) return;
     if (on) {
         before_ = layerTables();
@@ -221,7 +220,7 @@ void UserSqlGuard::install(bool on) {
             // answers "full" past it.
             Database::Trusted own(db_);
             std::vector<std::pair<QString, QString>> files;  // schema, path ("" for memory)
-            prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+            prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
                 while (sqlite3_step(st) == SQLITE_ROW) files.push_back({column(st, 1), column(st, 2)});
             });
             if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == QLatin1String("temp"); }))
@@ -229,20 +228,20 @@ void UserSqlGuard::install(bool on) {
             for (const auto& [s, path] : files) {
                 const QString q = detail::quoteIdent(s);
                 qint64 pages = 0, size = 4096, limit = 0;
-                prepare(h, QStringLiteral("PRAGMA %1.page_count").arg(q), [&](sqlite3_stmt* st) {
+                prepare(db_, QStringLiteral("PRAGMA %1.page_count").arg(q), [&](sqlite3_stmt* st) {
                     if (sqlite3_step(st) == SQLITE_ROW) pages = sqlite3_column_int64(st, 0);
                 });
-                prepare(h, QStringLiteral("PRAGMA %1.page_size").arg(q), [&](sqlite3_stmt* st) {
+                prepare(db_, QStringLiteral("PRAGMA %1.page_size").arg(q), [&](sqlite3_stmt* st) {
                     if (sqlite3_step(st) == SQLITE_ROW) size = std::max<qint64>(512, sqlite3_column_int64(st, 0));
                 });
-                prepare(h, QStringLiteral("PRAGMA %1.max_page_count").arg(q), [&](sqlite3_stmt* st) {
+                prepare(db_, QStringLiteral("PRAGMA %1.max_page_count").arg(q), [&](sqlite3_stmt* st) {
                     if (sqlite3_step(st) == SQLITE_ROW) limit = sqlite3_column_int64(st, 0);
                 });
                 const qint64 began = session_ && !path.isEmpty() ? session_->start(path, pages * size) : pages * size;
                 const qint64 bound = (began + std::max(currentBounds().growthBytes, began)) / size + 1;
                 if (limit <= 0 || bound >= limit) continue;
                 pageLimits_.push_back({s, limit});
-                prepare(h, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(q).arg(std::max(bound, pages)),
+                prepare(db_, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(q).arg(std::max(bound, pages)),
                         [](sqlite3_stmt* st) { sqlite3_step(st); });
             }
         }
@@ -256,22 +255,22 @@ void UserSqlGuard::install(bool on) {
         db_.watchChanges(true);
         Database::Trusted own(db_);
         for (const auto& [s, limit] : pageLimits_)
-            prepare(h, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(detail::quoteIdent(s)).arg(limit),
+            prepare(db_, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(detail::quoteIdent(s)).arg(limit),
                     [](sqlite3_stmt* st) { sqlite3_step(st); });
     }
 }
 
 QStringList UserSqlGuard::layerTables() {
     QStringList out;
-    sqlite3* h = detail::sqliteHandle(db_.connection());
+    sqlite3* h = db_.engineHandle();
     if (!h) return out;
     Database::Trusted own(db_);
     QStringList schemas;
-    prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+    prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
         while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
     });
     for (const QString& s : schemas)
-        prepare(h,
+        prepare(db_,
                 QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND substr(name, 1, 1) = '_'")
                     .arg(detail::quoteIdent(s)),
                 [&](sqlite3_stmt* st) {
@@ -531,7 +530,6 @@ int UserSqlGuard::authorize(void* self, int action, const char* a1, const char* 
 }
 
 bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, bool view, QString* why) {
-    sqlite3* h = detail::sqliteHandle(db_.connection());
     const QString schema = detail::quoteIdent(schemaName);
     const bool temp = schemaName.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
     auto refuse = [&](const QString& reason) {
@@ -547,7 +545,7 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
     db_.refused_.clear();
     db_.refusedBy_.clear();
     if (view) {
-        if (prepare(h, QStringLiteral("SELECT * FROM %1.%2").arg(schema, detail::quoteIdent(name)))) return true;
+        if (prepare(db_, QStringLiteral("SELECT * FROM %1.%2").arg(schema, detail::quoteIdent(name)))) return true;
         return refuse(db_.refused_.isEmpty() ? QStringLiteral("la vista %1 no se pudo probar: lee una tabla o un campo "
                                                               "que no existe")
                                                    .arg(name)
@@ -558,7 +556,7 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
     bool onView = false;
     {
         Database::Trusted own(db_);
-        prepare(h,
+        prepare(db_,
                 QStringLiteral("SELECT t.tbl_name FROM %1.sqlite_master t WHERE t.type = 'trigger' AND t.name = ?1")
                     .arg(schema),
                 [&](sqlite3_stmt* st) {
@@ -570,13 +568,13 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
         // hold as well: it is tried on each.
         QStringList schemas;
         if (temp)
-            prepare(h, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+            prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
                 while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
             });
         else
             schemas << schemaName;
         for (const QString& s : schemas)
-            prepare(h,
+            prepare(db_,
                     QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN "
                                    "('table', 'view')")
                         .arg(detail::quoteIdent(s)),
@@ -599,7 +597,7 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
         {
             Database::Trusted own(db_);
             // Generated columns cannot be set: an UPDATE naming one would not compile.
-            prepare(h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
+            prepare(db_, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
                     [&](sqlite3_stmt* st) {
                         bindText(st, 1, table);
                         bindText(st, 2, s);
@@ -610,13 +608,13 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
                     });
         }
         for (const QString& sql : trials) {
-            compiles = prepare(h, sql) && compiles;
+            compiles = prepare(db_, sql) && compiles;
             if (!db_.refused_.isEmpty())
                 return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, reaches()));
         }
         // The row id, when the table has one (a table WITHOUT ROWID or a view does not).
         for (const char* rowid : {"rowid", "oid", "_rowid_"}) {
-            prepare(h, QStringLiteral("UPDATE %1 SET %2 = %2").arg(target, QLatin1String(rowid)));
+            prepare(db_, QStringLiteral("UPDATE %1 SET %2 = %2").arg(target, QLatin1String(rowid)));
             if (!db_.refused_.isEmpty())
                 return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, reaches()));
         }
@@ -626,26 +624,5 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
     return true;
 }
 
-namespace detail {
-
-bool prepare(sqlite3* h, const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
-    sqlite3_stmt* st = nullptr;
-    const QByteArray u = sql.toUtf8();
-    const bool ok = sqlite3_prepare_v2(h, u.constData(), int(u.size()), &st, nullptr) == SQLITE_OK && st;
-    if (ok && use) use(st);
-    sqlite3_finalize(st);
-    return ok;
-}
-
-void bindText(sqlite3_stmt* st, int i, const QString& v) {
-    const QByteArray u = v.toUtf8();
-    sqlite3_bind_text(st, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
-QString column(sqlite3_stmt* st, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
-}
-
-}  // namespace detail
 
 }  // namespace db

@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -17,9 +18,12 @@ int g_tubo[2] = {-1, -1};
 std::atomic<bool> g_pedida{false};
 
 // Only what a signal handler may do: the byte wakes the event loop, which ends the program.
+// The interrupted code may read errno right after the handler returns: it is kept.
 void alRecibir(int) {
+    const int guardado = errno;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_tubo[1], &c, 1);
+    errno = guardado;
 }
 
 }  // namespace

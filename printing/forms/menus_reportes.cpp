@@ -64,7 +64,7 @@ ResultadoReporte ExistenciasConEleccion(ReporteExistencias tipo, const QString& 
                 const auto bd = lector(&e);
                 if (!bd || !lectura.empieza(bd.get(), parar)) return;
                 filas = bd->select(s.sql, {}, &e);
-                lectura.termina();
+                lectura.termina(bd.get());
             },
             parent, [&] { lectura.interrumpe(); }))
         return ResultadoReporte::Cancelado;

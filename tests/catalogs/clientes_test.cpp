@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -367,17 +366,16 @@ TEST_F(ClientesTest, ASaveOnABusyFileShowsItsWaitAndEscLeavesIt)
     EXPECT_EQ(Valor(*central, "SELECT count(*) FROM Cliente WHERE RFC = 'BUSY800101AB1'").toInt(), 0);
 
     // An open read holds the COMMIT back: the same wait, the same way out, the row rolled back.
-    QSqlQuery lectura(otra->connection());
-    lectura.setForwardOnly(true);
-    ASSERT_TRUE(lectura.exec("SELECT RFC FROM Cliente UNION ALL SELECT 'X'"));
-    ASSERT_TRUE(lectura.next());
+    auto lectura = otra->read("SELECT RFC FROM Cliente UNION ALL SELECT 'X'");
+    ASSERT_TRUE(lectura);
+    ASSERT_TRUE(lectura->next());
     enEspera.clear();
     QTimer::singleShot(150, [&] {
         enEspera = shell::UltimoEstado(2);
         QTest::keyClick(f.Text1, Qt::Key_Escape);
     });
     QTest::mouseClick(f.cmdGuardar, Qt::LeftButton);
-    lectura.finish();
+    lectura->finish();
     EXPECT_EQ(enEspera, db::LockWait().statusText);
     EXPECT_EQ(prompts.lastMessage(), "Se canceló la espera: la base de datos está ocupada por otro usuario.");
     EXPECT_EQ(Valor(*central, "SELECT count(*) FROM Cliente WHERE RFC = 'BUSY800101AB1'").toInt(), 0);

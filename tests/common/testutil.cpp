@@ -1,12 +1,11 @@
 #include "testutil.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QFile>
+#include <QVariant>
 #include <QTest>
-#include <QUuid>
+
+#include <sqlite3.h>
 
 namespace testutil {
 QString sourceDir() {
@@ -27,32 +26,44 @@ QStringList Crudo(const QString& ruta, const QString& sql, QString* error) {
     return Crudo(ruta, QStringList{sql}, error);
 }
 QStringList Crudo(const QString& ruta, const QStringList& instrucciones, QString* error) {
+    // Another program's connection: the engine itself, none of the layer's rules.
     QStringList filas;
-    const QString nombre = QStringLiteral("crudo-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
-        c.setDatabaseName(ruta);
-        if (!c.open()) {
-            if (error) *error = c.lastError().text();
-        } else {
-            if (error) error->clear();
-            for (const QString& sql : instrucciones) {
-                QSqlQuery q(c);
-                filas.clear();
-                if (!q.exec(sql)) {
-                    if (error) *error = q.lastError().databaseText();
-                    break;
-                }
-                while (q.next()) {
-                    QStringList v;
-                    for (int i = 0; i < q.record().count(); ++i) v << q.value(i).toString();
-                    filas << v.join(u'|');
-                }
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(ruta).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        if (error) *error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_close(h);
+        return filas;
+    }
+    sqlite3_busy_timeout(h, 5000);
+    if (error) error->clear();
+    auto texto = [](sqlite3_stmt* st, int i) {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i)).toString();
+        case SQLITE_NULL: return QString();
+        default: return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        }
+    };
+    for (const QString& sql : instrucciones) {
+        filas.clear();
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(h, u.constData(), int(u.size()), &st, nullptr);
+        if (rc == SQLITE_OK && st) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                QStringList v;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) v << texto(st, i);
+                filas << v.join(u'|');
             }
-            c.close();
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            if (error) *error = QString::fromUtf8(sqlite3_errmsg(h));
+            break;
         }
     }
-    QSqlDatabase::removeDatabase(nombre);
+    sqlite3_close(h);
     return filas;
 }
 QString CapaCruda(const QString& ruta) {

@@ -5,7 +5,6 @@
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QThread>
 #include <QTextStream>
 
@@ -62,15 +61,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[1] == QLatin1String("read")) {
-        QSqlQuery q(d->connection());
-        q.exec(QStringLiteral("BEGIN"));
-        q.exec(QStringLiteral("SELECT Numero FROM Contador"));
-        if (!q.next()) return 5;
+        d->exec(QStringLiteral("BEGIN"));
+        auto q = d->read(QStringLiteral("SELECT Numero FROM Contador"));
+        if (!q || !q->next()) return 5;
         std::printf("reading\n");
         std::fflush(stdout);
         QThread::msleep(args.value(3).toULong());
-        q.finish();
-        q.exec(QStringLiteral("COMMIT"));
+        q->finish();
+        d->exec(QStringLiteral("COMMIT"));
         return 0;
     }
     return 2;

@@ -3,7 +3,6 @@
 #include "testutil.h"
 
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -107,10 +106,9 @@ TEST_F(LockTest, CommitWaitsForAReaderToFinish) {
 TEST_F(LockTest, CommitBehindAnOpenReadShowsServesAndCanBeLeft) {
     auto lector = Database::open(path);
     ASSERT_TRUE(lector);
-    QSqlQuery lectura(lector->connection());
-    lectura.setForwardOnly(true);
-    ASSERT_TRUE(lectura.exec("SELECT Numero FROM Contador UNION ALL SELECT 1"));
-    ASSERT_TRUE(lectura.next());  // the read stays open
+    auto lectura = lector->read("SELECT Numero FROM Contador UNION ALL SELECT 1");
+    ASSERT_TRUE(lectura);
+    ASSERT_TRUE(lectura->next());  // the read stays open
 
     bool atendido = false;
     QTimer::singleShot(20, [&] { atendido = true; });
@@ -144,7 +142,7 @@ TEST_F(LockTest, CommitBehindAnOpenReadShowsServesAndCanBeLeft) {
         EXPECT_EQ(e.kind, ErrorKind::Busy);
         EXPECT_EQ(e.message, QStringLiteral("La base de datos está ocupada por otro usuario; intente de nuevo."));
     }
-    lectura.finish();
+    lectura->finish();
     EXPECT_EQ(lector->scalar("SELECT Numero FROM Contador")->toInt(), 0);
 }
 

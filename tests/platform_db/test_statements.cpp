@@ -1,4 +1,4 @@
-// The layer's positional statements run on the engine's handle; what they store and give back must
+// The layer's statements (positional or named values) run on the engine's handle; what they store and give back must
 // be what QtSql's own statements store and give back, value by value, kind by kind, so no caller
 // sees a difference; and they keep the layer's rules (errors by kind, the authorizer's reasons,
 // no second statement in one text, a handle that closes with its statements).
@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,10 +27,20 @@ struct StatementsTest : ::testing::Test {
         d = Database::create(dir.filePath(QStringLiteral("s.db")), {}, &e);
         ASSERT_TRUE(d) << e.message.toStdString();
         ASSERT_TRUE(d->exec("CREATE TABLE V(Id INTEGER PRIMARY KEY, A, B TEXT, C REAL, D INTEGER)"));
+        ASSERT_TRUE(d->exec("CREATE TABLE W(Id INTEGER PRIMARY KEY, A, B TEXT, C REAL, D INTEGER)"));
+        qt = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("qt-referencia"));
+        qt.setDatabaseName(d->path());
+        ASSERT_TRUE(qt.open());
     }
-    // The same statement through QtSql itself, on the same handle.
+    void TearDown() override {
+        qt.close();
+        qt = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("qt-referencia"));
+    }
+    QSqlDatabase qt;
+    // The same statement through QtSql itself, on the same file: the reference the layer keeps to.
     std::vector<QVariantList> qtRows(const QString& sql, const QVariantList& params, QStringList* names) {
-        QSqlQuery q(d->connection());
+        QSqlQuery q(qt);
         q.setForwardOnly(true);
         EXPECT_TRUE(q.prepare(sql));
         for (const QVariant& v : params) q.addBindValue(v);
@@ -79,7 +90,17 @@ TEST_F(StatementsTest, StoreAndGiveBackWhatQtSqlStoresAndGivesBack) {
                             QVariantList{2 * i + 1} + vals));
         QStringList ignored;
         qtRows("INSERT INTO V(Id, A, B, C, D) VALUES(?, ?, ?, ?, ?)", QVariantList{2 * i + 2} + vals, &ignored);
+        // And by name on the same path: a name given with or without its colon, one not used.
+        ASSERT_TRUE(d->exec("INSERT INTO W(Id, A, B, C, D) VALUES(:id, :a, :b, :c, :d)",
+                            QVariantMap{{"id", 2 * i + 1}, {"a", vals[0]}, {":b", vals[1]}, {"c", vals[2]},
+                                        {"d", vals[3]}, {"sobra", 1}}));
     }
+    auto nombrados = d->scalar("SELECT count(*) FROM V x JOIN W y ON y.Id = x.Id WHERE NOT ("
+                               "typeof(x.A) = typeof(y.A) AND x.A IS y.A AND typeof(x.B) = typeof(y.B) AND x.B IS y.B AND "
+                               "typeof(x.C) = typeof(y.C) AND x.C IS y.C AND typeof(x.D) = typeof(y.D) AND x.D IS y.D)");
+    ASSERT_TRUE(nombrados);
+    EXPECT_EQ(nombrados->toInt(), 0);
+    EXPECT_EQ(d->scalar("SELECT count(*) FROM W")->toInt(), 400);
     // Stored alike: same type and value in the engine.
     auto distintos = d->scalar(
         "SELECT count(*) FROM V x JOIN V y ON y.Id = x.Id + 1 WHERE x.Id % 2 = 1 AND NOT ("
@@ -96,6 +117,22 @@ TEST_F(StatementsTest, StoreAndGiveBackWhatQtSqlStoresAndGivesBack) {
     auto filas = d->select(sql, {0});
     ASSERT_TRUE(filas);
     ASSERT_EQ(filas->size(), esperadas.size());
+    // The same rows by name, and one at a time.
+    auto porNombre = d->select(QString(sql).replace("?", ":desde"), QVariantMap{{"desde", 0}});
+    ASSERT_TRUE(porNombre);
+    ASSERT_EQ(porNombre->size(), esperadas.size());
+    auto lectura = d->read(sql, {0});
+    ASSERT_TRUE(lectura);
+    EXPECT_EQ(lectura->names(), qtNames);
+    for (size_t r = 0; r < esperadas.size(); ++r) {
+        ASSERT_TRUE(lectura->next());
+        for (int c = 0; c < qtNames.size(); ++c) {
+            EXPECT_EQ(lectura->value(c), esperadas[r][c]);
+            EXPECT_EQ((*porNombre)[r].value(c), esperadas[r][c]);
+        }
+    }
+    EXPECT_FALSE(lectura->next());
+    EXPECT_TRUE(lectura->error().ok());
     for (size_t r = 0; r < esperadas.size(); ++r) {
         const Row& f = (*filas)[r];
         ASSERT_EQ(f.count(), qtNames.size());

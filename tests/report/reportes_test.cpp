@@ -18,7 +18,9 @@
 #include "printing/textoticket.h"
 #include "printing/ticketventa.h"
 #include "printing/ventasdiaticket.h"
+#include "branches/intercambio.h"
 #include "shell/conexion.h"
+#include "shell/rutinas_bd.h"
 #include "shell/estado.h"
 
 #include <QApplication>
@@ -31,6 +33,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -599,6 +609,110 @@ TEST_F(VentasTest, AYearReadInPartsIsTheRowsOfOneReading) {
             for (int k = 0; k < una[i].count(); ++k)
                 ASSERT_EQ((*partes)[i].value(k), una[i].value(k)) << i << " " << una[i].name(k).toStdString();
     }
+}
+
+// Descriptors of this process on the file at `ruta`, or on the file that was there before it was
+// replaced or deleted.
+int DescriptoresEn(const QString& ruta) {
+    const QString archivo = QFileInfo(ruta).absoluteFilePath();
+    int n = 0;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char destino[4096];
+        const ssize_t k = ::readlink(QByteArray("/proc/self/fd/" + fd.toLatin1()).constData(), destino, sizeof destino - 1);
+        if (k <= 0) continue;
+        const QString a = QString::fromUtf8(destino, int(k));
+        n += a == archivo || a == archivo + QStringLiteral(" (deleted)") || a == archivo + QStringLiteral(".bak");
+    }
+    return n;
+}
+
+// A year's read in as many parts as the machine reads at once (eight on eight cores), each part
+// on its thread and handle; its rows take so long that only a stop ends them.
+class LecturaDeUnAnio {
+public:
+    explicit LecturaDeUnAnio(int* partes) {
+        const QString numeros = QStringLiteral("SELECT Numero FROM Venta WHERE Tipo = 'T' ORDER BY Numero");
+        *partes = report::partsFor(qsizetype(sucursal().select(numeros)->size()), 4000);
+        s_.archivo = QStringLiteral("Venta Mensual.html");
+        s_.lectura = [numeros](db::Database& bd, db::Error* e) {
+            return LeeEnPartes(bd, shell::LectorBDSucursal(),
+                               QStringLiteral("SELECT Numero, (WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                              "FROM c WHERE i < 1000000000) SELECT count(*) FROM c) AS Peso FROM Venta "
+                                              "WHERE Tipo = 'T' AND %1 ORDER BY Numero"),
+                               {}, QStringLiteral("Numero"), numeros, e);
+        };
+        adelanto_.empieza(s_);
+    }
+    // Every part is reading: a handle of each (and the window's own) is on the branch file.
+    bool leyendo(int partes) {
+        QElapsedTimer t;
+        t.start();
+        while (DescriptoresEn(shell::RutaBDSucursal(G().SucursalActual)) < partes + 1 && t.elapsed() < 30000)
+            QThread::msleep(5);
+        QThread::msleep(50);
+        return DescriptoresEn(shell::RutaBDSucursal(G().SucursalActual)) >= partes + 1;
+    }
+    void interrumpe() { adelanto_.interrumpe(); }
+    // Until the read ends (every part has ended: the parts are joined before it does).
+    printing::LecturaAdelantada::Hecho termina() {
+        const std::atomic<bool> nunca{false};
+        adelanto_.espera(nunca);
+        return adelanto_.toma();
+    }
+
+private:
+    printing::SolicitudReporte s_;
+    printing::LecturaAdelantada adelanto_;
+};
+
+// Compacting the branch file, importing one over it and leaving the data folder close the
+// handles a year's report holds on it, each on its own thread, before the file is touched: no
+// descriptor of the process stays on it, the compaction and the import are done, and the report
+// says its read was broken off.
+TEST_F(VentasTest, CompactionImportAndFolderChangeCloseEveryPartOfAYearsReadFirst) {
+    ejecuta("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 33000) "
+            "INSERT INTO Venta (Numero, Tipo, Fecha, Total, Status) SELECT 100 + i, 'T', '2026-03-01', 10, 1 FROM n");
+    const QString ruta = shell::RutaBDSucursal(G().SucursalActual);
+    const QString traido = tmp.filePath("BDSucursal.db");
+    ASSERT_TRUE(sucursal().vacuumInto(traido));
+    auto inodo = [](const QString& r) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(r).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> operaciones = {
+        {"compactar", [&] { return shell::CompactaBaseDatos(QFileInfo(ruta).path(), QFileInfo(ruta).fileName()); }},
+        {"importar",
+         [&] {
+             const ino_t antes = inodo(ruta);
+             return sucursales::ImportaBase(traido, ruta, sucursales::Datos::Sucursal, prompts) && inodo(ruta) != antes;
+         }},
+        {"cambiar de carpeta", [&] { return shell::CierraArchivosDeDatos(); }},
+    };
+    for (const auto& [nombre, operacion] : operaciones) {
+        SCOPED_TRACE(nombre);
+        int partes = 0;
+        LecturaDeUnAnio lectura(&partes);
+        EXPECT_EQ(partes, std::clamp(QThread::idealThreadCount(), 1, 8));
+        ASSERT_TRUE(lectura.leyendo(partes));
+        EXPECT_TRUE(operacion()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(DescriptoresEn(ruta), 0);
+        EXPECT_FALSE(lectura.termina().fallo.isEmpty());
+        EXPECT_EQ(DescriptoresEn(ruta), 0);
+        EXPECT_EQ(sucursal().scalar("SELECT count(*) FROM Venta WHERE Numero > 100")->toInt(), 33000);
+    }
+}
+
+// Esc on a year's read stops every part, not only the first: the read ends (its parts are joined
+// first) and no part's handle is left.
+TEST_F(VentasTest, CancellingAYearsReadEndsEveryPart) {
+    ejecuta("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 33000) "
+            "INSERT INTO Venta (Numero, Tipo, Fecha, Total, Status) SELECT 100 + i, 'T', '2026-03-01', 10, 1 FROM n");
+    int partes = 0;
+    LecturaDeUnAnio lectura(&partes);
+    ASSERT_TRUE(lectura.leyendo(partes));
+    lectura.interrumpe();
+    lectura.termina();
+    EXPECT_EQ(DescriptoresEn(shell::RutaBDSucursal(G().SucursalActual)), 1);  // the window's own
 }
 
 // A shop's own copy of a template that shows more of its view than the program's copy gets those

@@ -5,7 +5,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -496,14 +495,13 @@ TEST_F(DocsGuardado, EscOnAnyWidgetCancelsTheWaitAndNothingChanges) {
 
     // An open read of another terminal holds the COMMIT back: the same wait shows, Esc leaves it
     // and the whole save rolls back (no number taken, the lines still pending).
-    QSqlQuery lectura(otra->connection());
-    lectura.setForwardOnly(true);
-    ASSERT_TRUE(lectura.exec(QStringLiteral("SELECT Numerofolio FROM Folios UNION ALL SELECT 0")));
-    ASSERT_TRUE(lectura.next());
+    auto lectura = otra->read(QStringLiteral("SELECT Numerofolio FROM Folios UNION ALL SELECT 0"));
+    ASSERT_TRUE(lectura);
+    ASSERT_TRUE(lectura->next());
     textos.clear();
     QTimer::singleShot(150, &campo, [&campo] { QTest::keyClick(&campo, Qt::Key_Escape); });
     r = sale::GuardaDocumento(*bd_, g, esc.espera([&](const QString& t) { textos << t; }));
-    lectura.finish();
+    lectura->finish();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.kind, db::ErrorKind::Cancelled);
     EXPECT_EQ(textos, (QStringList{db::LockWait().statusText, QString()}));

@@ -1,3 +1,4 @@
+#include "sale/documentos.h"
 #include "sale/folios.h"
 #include "sucursal_prueba.h"
 
@@ -63,8 +64,16 @@ TEST_F(DocsFolios, NumbersAlreadyStoredAreNeverGivenAgain) {
         EXPECT_EQ(Toma(sale::FolioInventario), 1);
 }
 
-TEST_F(DocsFolios, MissingRowOrOverflowIsAnErrorThatWritesNothing) {
+TEST_F(DocsFolios, MissingRowOverflowOrNoWriteTransactionIsAnErrorThatWritesNothing) {
     db::Error e;
+    // Outside a write transaction the number read back could be another terminal's.
+    EXPECT_EQ(sale::TomaFolios(*bd_, sale::FolioTicket, 1, &e), -1);
+    EXPECT_FALSE(e.ok());
+    sale::Documento doc;
+    EXPECT_FALSE(sale::ObtenerRemT(*bd_, {}, doc));
+    EXPECT_EQ(Valor(sale::FolioTicket), 0);
+    EXPECT_EQ(bd_->scalar(QStringLiteral("SELECT count(*) FROM Venta"))->toInt(), 0);
+
     ASSERT_TRUE(bd_->exec(QStringLiteral("DELETE FROM Folios WHERE Numerofolio = 8")));
     EXPECT_EQ(Toma(sale::FolioFacturaE, 1, &e), -1);
     EXPECT_EQ(e.kind, db::ErrorKind::NotFound);

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -42,12 +40,8 @@ protected:
         return open(datasetup::rutaSucursal(options.dataFolder, shortName), datasetup::claveArchivos());
     }
     static QStringList columnsOf(db::Database& d, const QString& source) {
-        QSqlQuery q(d.connection());
-        QStringList out;
-        if (!q.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(source))) return out;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i) out << r.fieldName(i);
-        return out;
+        const auto q = d.read(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(source));
+        return q ? q->names() : QStringList();
     }
     static qint64 count(db::Database& d, const QString& sql, const QVariantList& params = {}) {
         const auto v = d.scalar(sql, params);

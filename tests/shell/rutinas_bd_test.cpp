@@ -9,10 +9,9 @@
 #include "shell/rutinas_bd.h"
 
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace shell;
 
@@ -225,20 +224,17 @@ TEST_F(RutinasBD, CopiaTablaAppendsAndCompactaRefusesAFileInUse) {
 
     // Another connection (another terminal) in the middle of a write: refused, file intact.
     {
-        QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra_terminal"));
-        otra.setDatabaseName(norte);
-        ASSERT_TRUE(otra.open());
-        QSqlQuery q(otra);
-        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO MovimientosCaja(IdMovimiento) VALUES (3)")));
+        sqlite3* otra = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(norte).constData(), &otra, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(otra, "INSERT INTO MovimientosCaja(IdMovimiento) VALUES (3)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         p.clear();
         EXPECT_FALSE(CompactaBaseDatos(carpeta, "BDSucursal.db"));
         EXPECT_TRUE(p.lastMessage().contains(QString::fromUtf8("en uso")));
-        q.exec(QStringLiteral("ROLLBACK"));
-        q = QSqlQuery();
-        otra.close();
+        sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(otra);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("otra_terminal"));
     EXPECT_EQ(c.sucursal("Norte")->scalar("SELECT COUNT(*) FROM MovimientosCaja")->toInt(), 2);
 }
 
