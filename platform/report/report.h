@@ -70,7 +70,8 @@ bool render(const Request& request, Rendered* out, QString* error = nullptr);
 // else the system's default printer ("" when there is none).
 QString printerFor(const QString& name);
 
-// Runs the report to its destination. A preview window opens without blocking (several may be
+// Runs the report to a preview window or a PDF file; a printer is the program's sending routine's
+// (printing/), which knows what each printer takes, and is refused here. A preview window opens without blocking (several may be
 // open at once) with its first pages while the rest are laid out, and closes by itself; its print
 // dialog opens on `printer` (see printerFor). False with a Spanish message on failure; false with
 // an empty message when the person stopped it.
