@@ -194,10 +194,10 @@ print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
         // A PDF file has no drawer to open.
         if (s.clase == Salida::Archivo) return {true, {}};
     }
+    if (i.paginas || (i.reporte && !i.rollo))
+        return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
     QByteArray bytes = i.bytes;
-    if (i.paginas) return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
     if (i.reporte) {
-        if (!i.rollo) return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
         report::Rendered hecho;
         QString error;
         if (!report::render(*i.reporte, &hecho, &error)) return {false, error};

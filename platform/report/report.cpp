@@ -1,6 +1,5 @@
 #include "platform/report/report.h"
 
-
 #include "platform/report/mustache.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
