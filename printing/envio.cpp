@@ -150,25 +150,33 @@ print::Resultado dibujaPagina(const Salida& s, const Impresion& i) {
                                {{"media", print::MedioDePagina(paginaTicket())}, {"print-scaling", "none"}});
 }
 
-// A report's pages on a printer that takes pages (a queue with a driver, a PDF file).
-print::Resultado imprimePaginas(const Salida& s, const report::Request& r, QWidget* padre) {
-    report::Rendered hecho;
-    QString error;
-    if (!report::render(r, &hecho, &error)) return {false, error};
-    QPrinter impresora(QPrinter::HighResolution);
+// Laid-out pages on a printer that takes pages (a queue with a driver, a PDF file), with the
+// settings in `impresora` (copies, range, sides).
+print::Resultado imprimePaginas(const Salida& s, report::Pages& paginas, QPrinter& impresora, QWidget* padre,
+                                const bool* alto = nullptr) {
     if (s.clase == Salida::Archivo) {
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(s.nombre);
         impresora.setCreator(QStringLiteral("Quorvel"));
-    } else {
+    } else if (impresora.printerName() != s.nombre) {
         impresora.setPrinterName(s.nombre);
     }
+    QString error;
+    // An empty reason: the person stopped it.
+    if (!report::print(paginas, &impresora, &error, padre, alto)) return {false, error};
+    return {true, {}};
+}
+
+// A report's pages, laid out here.
+print::Resultado imprimeReporte(const Salida& s, const report::Request& r, QWidget* padre) {
+    report::Rendered hecho;
+    QString error;
+    if (!report::render(r, &hecho, &error)) return {false, error};
+    QPrinter impresora(QPrinter::HighResolution);
     impresora.setDocName(r.title);
     impresora.setCopyCount(std::max(1, r.copies));
     report::Pages paginas(hecho);
-    // An empty reason: the person stopped it.
-    if (!report::print(paginas, &impresora, &error, padre)) return {false, error};
-    return {true, {}};
+    return imprimePaginas(s, paginas, impresora, padre);
 }
 
 }  // namespace
@@ -178,16 +186,18 @@ print::Resultado ImpresoraDisponible(const QString& impresora) { return resuelve
 print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
     const Salida s = resuelve(impresora, i.objeto);
     if (!s.disponible.ok) return s.disponible;
-    const bool paraLeer = i.reporte || !print::TextoVisible(i.texto).trimmed().isEmpty();
+    const bool paraLeer = i.reporte || i.paginas || !print::TextoVisible(i.texto).trimmed().isEmpty();
     if (s.nombre.isEmpty() && !paraLeer) return {false, kSinImpresora};
     if (s.toma == print::Toma::Paginas) {
-        if (paraLeer) return i.reporte ? imprimePaginas(s, *i.reporte, i.padre) : dibujaPagina(s, i);
+        if (i.paginas) return imprimePaginas(s, *i.paginas, *i.ajustes, i.padre, i.alto);
+        if (paraLeer) return i.reporte ? imprimeReporte(s, *i.reporte, i.padre) : dibujaPagina(s, i);
         // A PDF file has no drawer to open.
         if (s.clase == Salida::Archivo) return {true, {}};
     }
+    if (i.paginas || (i.reporte && !i.rollo))
+        return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
     QByteArray bytes = i.bytes;
     if (i.reporte) {
-        if (!i.rollo) return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
         report::Rendered hecho;
         QString error;
         if (!report::render(*i.reporte, &hecho, &error)) return {false, error};
@@ -216,6 +226,21 @@ bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre) {
     }
     if (!hecho.ok && error) *error = hecho.error;
     return hecho.ok;
+}
+
+void InstalaRutaReportes() {
+    report::setPrintRoute([](const QString& impresora, report::Pages& paginas, QPrinter* ajustes, QString* error,
+                             QWidget* padre, const bool* alto) {
+        Impresion i;
+        i.documento = ajustes->docName().isEmpty() ? QStringLiteral("Reporte") : ajustes->docName();
+        i.paginas = &paginas;
+        i.ajustes = ajustes;
+        i.alto = alto;
+        i.padre = padre;
+        const print::Resultado r = EnviaImpresion(impresora, i);
+        if (!r.ok && error) *error = r.error;
+        return r.ok;
+    });
 }
 
 // The ticket printer must exist when one is named: a job for a missing printer is never sent to

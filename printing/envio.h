@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // One print, as each kind of printer takes it.
@@ -38,6 +39,11 @@ struct Impresion {
     // otherwise.
     const report::Request* reporte = nullptr;
     bool rollo = false;
+    // Or pages already laid out (a report window's), with the print dialog's settings (copies,
+    // range, sides) and the window's stop; never turned into a raster.
+    report::Pages* paginas = nullptr;
+    QPrinter* ajustes = nullptr;
+    const bool* alto = nullptr;
     QWidget* padre = nullptr;  // for the pages' progress window
     // Sent by the printer-object path: the output put in the QPrinter's place
     // (EstableceSalidaImpresor) draws it.
@@ -53,6 +59,9 @@ print::Resultado ImpresoraDisponible(const QString& impresora);
 // A report run: to a printer through EnviaImpresion ("" = the spooler's default), any other
 // destination (preview, PDF) by the report layer.
 bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre = nullptr);
+// Makes the report windows' print button send through EnviaImpresion; each program calls it once
+// at start-up.
+void InstalaRutaReportes();
 
 // Starts a ticket job on the buffer: looks up the ticket printer (Printer3) and makes it current,
 // keeps its port in PuertoTicket, loads the code set and appends its initialise code. Does not

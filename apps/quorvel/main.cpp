@@ -10,6 +10,7 @@
 #ifdef QUORVEL_CON_IMPRESION
 #include "platform/ui/prompts.h"
 #include "printing/cajon.h"
+#include "printing/envio.h"
 #include "printing/forms/menus_reportes.h"
 #endif
 #ifdef QUORVEL_CON_VENTA
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     shell::MIDI midi;
 #ifdef QUORVEL_CON_IMPRESION
     shell::AsignaPulsoCajon([] { return AbreCajonAvisando(ui::defaultPrompts()); });
+    // A report window's print button sends by the same routine as every other print.
+    InstalaRutaReportes();
     printing::ConectaMenusReportes(&midi);
 #endif
 #ifdef QUORVEL_CON_VENTA

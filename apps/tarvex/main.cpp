@@ -5,6 +5,7 @@
 #include "platform/ui/al_frente.h"
 #include "platform/ui/terminacion.h"
 #include "platform/ui/traducciones.h"
+#include "printing/envio.h"
 
 #include <QApplication>
 
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
     ui::CargaTraduccionesQt(&app);
     // The machine's shutdown ends it also while its retry question waits for the operator.
     ui::TerminaAPeticionDelSistema();
+    // A report window's print button sends by the same routine as every other print.
+    InstalaRutaReportes();
     ui::QtPrompts prompts;
     tarvex::frmMonitor frm(tarvex::RutaDireccion(tarvex::CarpetaPrograma()), prompts);
     prompts.setParent(&frm);

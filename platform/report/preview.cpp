@@ -219,7 +219,7 @@ void Preview::printPages() {
         delete dialog;
     }
     QString error;
-    const bool ok = !accepted || !self || print(*pages, printer.get(), &error, this, stop.get());
+    const bool ok = !accepted || !self || printChosen(*pages, printer.get(), &error, this, stop.get());
     if (!self)
         return;
     printing_ = false;

@@ -225,6 +225,25 @@ bool print(Pages& pages, QPrinter* printer, QString* error, QWidget* parent, con
     return sendToQueue(queue, file.outputFileName(), printer->docName(), *printer, pages.pageSize(), error);
 }
 
+namespace {
+PrintRoute& printRoute() {
+    static PrintRoute route;
+    return route;
+}
+}  // namespace
+
+void setPrintRoute(PrintRoute route) { printRoute() = std::move(route); }
+
+bool printChosen(Pages& pages, QPrinter* printer, QString* error, QWidget* parent, const bool* stop) {
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        return print(pages, printer, error, parent, stop);
+    if (printRoute())
+        return printRoute()(printer->printerName(), pages, printer, error, parent, stop);
+    if (error)
+        *error = QStringLiteral("La impresión no está disponible en esta ventana. No se imprimió nada.");
+    return false;
+}
+
 void setPaintInPartsFrom(int pages) { paintInPartsFrom.store(std::max(1, pages)); }
 
 }  // namespace report

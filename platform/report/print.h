@@ -2,6 +2,8 @@
 // Laid-out pages to a printer or a PDF file: the pages a template's layout made, painted on the
 // printer's pages (in parts, by several threads, for a long report) and sent to its queue whole.
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 class QString;
@@ -28,6 +30,18 @@ bool print(Pages& pages, QPrinter* printer, QString* error, QWidget* parent = nu
 // From how many pages on print() paints in parts; 24 unless changed (tests take every report
 // through the parts).
 void setPaintInPartsFrom(int pages);
+
+// Pages for a printer the person chose (the report window's print dialog) leave through the
+// program's sending routine, which knows what each printer takes; it is installed once at start-up.
+// It gets the printer's name, the pages and the dialog's settings (copies, range, sides) and
+// answers as print() does.
+using PrintRoute = std::function<bool(const QString& printer, Pages& pages, QPrinter* settings, QString* error,
+                                      QWidget* parent, const bool* stop)>;
+void setPrintRoute(PrintRoute route);
+// The pages to the printer the dialog chose: a PDF file named there by print(), a printer by the
+// installed route (none installed: refused, nothing sent).
+bool printChosen(Pages& pages, QPrinter* printer, QString* error, QWidget* parent = nullptr,
+                 const bool* stop = nullptr);
 
 // Sets the printer's page size and margins for the template (a roll is sized to its content).
 void preparePrinter(const Rendered& rendered, QPrinter* printer);

@@ -1,7 +1,5 @@
 #include "platform/report/report.h"
 
-#include "platform/print/impresoras.h"
-
 #include "platform/report/mustache.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
@@ -251,22 +249,9 @@ bool run(const Request& request, QString* error, QWidget* parent) {
         Pages pages(rendered);
         return print(pages, &printer, error, parent);
     }
-    case Destination::Printer: {
-        QString name = request.printer;
-        if (name.isEmpty()) {
-            name = QPrinterInfo::defaultPrinterName();
-            if (name.isEmpty())
-                return fail(QStringLiteral("No hay una impresora predeterminada para el reporte."));
-        } else if (!QPrinterInfo::availablePrinterNames().contains(name)) {
-            return fail(print::TextoSinImpresora(name));
-        }
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrinterName(name);
-        printer.setDocName(request.title);
-        printer.setCopyCount(std::max(1, request.copies));
-        Pages pages(rendered);
-        return print(pages, &printer, error, parent);
-    }
+    case Destination::Printer:
+        // The sending routine's (EnviaReporte): it alone says what a printer takes.
+        return fail(QStringLiteral("El reporte no se imprimió: no se envió por la ruta de impresión."));
     case Destination::Preview: {
         watchQuit();
         const QList<QDialog*> open = openPreviews();

@@ -18,7 +18,7 @@
 // This run is the top of the report layer, which goes one way, each part on those below it: the
 // page types (rendered.h); the layout into pages (pages.h); the print of those pages (print.h);
 // the report window that shows and prints them (preview.h); and this run, which reads the
-// template and opens the windows or prints.
+// template and opens the windows or writes the PDF file (a printer is the sending routine's).
 
 #include "platform/db/database.h"
 #include "platform/report/formulas.h"
@@ -70,9 +70,11 @@ bool render(const Request& request, Rendered* out, QString* error = nullptr);
 // else the system's default printer ("" when there is none).
 QString printerFor(const QString& name);
 
-// Runs the report to its destination. A preview window opens without blocking (several may be
-// open at once) with its first pages while the rest are laid out, and closes by itself; its print
-// dialog opens on `printer` (see printerFor). False with a Spanish message on failure; false with
+// Runs the report to a preview window or a PDF file; a printer is the program's sending routine's
+// (printing/), which knows what each printer takes, and is refused here. A preview window opens
+// without blocking (several may be open at once) with its first pages while the rest are laid out,
+// and closes by itself; its print dialog opens on `printer` (see printerFor) and its pages go to
+// a printer through that routine (see setPrintRoute). False with a Spanish message on failure; false with
 // an empty message when the person stopped it.
 bool run(const Request& request, QString* error = nullptr, QWidget* parent = nullptr);
 

@@ -17,6 +17,7 @@
 #include "cupsd.h"
 #include "pdftext.h"
 #include "platform/print/impresoras.h"
+#include "platform/report/preview.h"
 #include "platform/report/report.h"
 #include "printing/cajon.h"
 #include "printing/envio.h"
@@ -35,7 +36,14 @@
 
 #include <cups/cups.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
@@ -45,7 +53,7 @@
 namespace {
 
 enum class Ruta { Ticket, Reimpresion, Prueba, Comprobante, CajonMenu, Corte, FacturaMP, Reporte, Factura, Listado,
-                  Existencias, EntradaSalida, Muestra };
+                  Existencias, EntradaSalida, Muestra, Vista };
 // A raw queue, a queue whose PPD passes PDF pages on, the spooler's generic PostScript and PDF
 // drivers, a raw queue reached by its device (the port path), the device URIs of a raw and of a
 // page queue named as the printer, and a queue that does not exist.
@@ -61,12 +69,13 @@ bool esUri(Cola c) { return c == Cola::UriCruda || c == Cola::UriPaginas; }
 const char* nombre(Ruta r)
 {
     static const char* n[] = {"ticket", "reimpresion", "prueba", "comprobante", "cajon", "corte", "facturaMP", "reporte",
-                              "factura", "listado", "existencias", "entrada/salida", "muestra"};
+                              "factura", "listado", "existencias", "entrada/salida", "muestra",
+                              "ventana del reporte"};
     return n[int(r)];
 }
 
 // Paths that print pages: a report printer is a queue, and a raw one refuses them.
-bool dePaginas(Ruta r) { return r == Ruta::Reporte || r == Ruta::Factura; }
+bool dePaginas(Ruta r) { return r == Ruta::Reporte || r == Ruta::Factura || r == Ruta::Vista; }
 
 // How the failure message of each path begins: the document it names (the dialog's sample names
 // the box's text).
@@ -83,7 +92,8 @@ QString documento(Ruta r, const QString& caja = {})
     case Ruta::Corte: return "El corte pendiente no se imprimió: ";
     case Ruta::FacturaMP:
     case Ruta::Factura: return "La factura F5 quedó grabada, pero no se imprimió: ";
-    case Ruta::Reporte: return "";  // a report stores nothing: the queue's reason says it all
+    case Ruta::Reporte:
+    case Ruta::Vista: return "";  // a report stores nothing: the queue's reason says it all
     case Ruta::Listado: return "El reporte de ventas diarias no se imprimió: ";
     case Ruta::Existencias: return "El listado de existencias no se imprimió: ";
     }
@@ -103,6 +113,7 @@ Esperado esperado(Ruta r)
     case Ruta::Muestra:
     case Ruta::Corte:
     case Ruta::Reporte:
+    case Ruta::Vista:
     case Ruta::Factura:
     case Ruta::Listado:
     case Ruta::Existencias: return {1, false};
@@ -207,6 +218,7 @@ protected:
         plantilla.write("<html><body><p>REPORTE DE PRUEBA</p></body></html>");
         plantilla.close();
         venta::InstalaReimpresion({});
+        InstalaRutaReportes();
     }
 
     // Runs one path with the branch's ticket printer (and report printer) on `cola`.
@@ -242,6 +254,7 @@ protected:
                    prompts.messages().contains(kExitoES);
         }
         case Ruta::Muestra: return ImprimeMuestraEscPos({}, cola, prompts);
+        case Ruta::Vista: return vista(cola);
         }
         return false;
     }
@@ -260,6 +273,45 @@ protected:
         const bool ok = EnviaReporte(q, &error);
         if (!ok) static_cast<ui::Prompts&>(prompts).message(error, ui::Icon::Warning);
         return ok;
+    }
+
+    // The test's template in a report window whose print dialog opens on `cola`: "Imprimir...",
+    // then the dialog's print button, clicked; the window's message box is the person's message.
+    bool vista(const QString& cola)
+    {
+        report::Request q;
+        q.templatePath = dir.filePath("prueba.html");
+        q.title = "Prueba";
+        q.printer = cola;
+        QString error;
+        if (!report::run(q, &error)) return false;
+        QPointer<report::Preview> v = qobject_cast<report::Preview*>(report::openPreviews().value(0));
+        if (!v) return false;
+        QStringList cajas;
+        QTimer persona;
+        persona.setInterval(20);
+        QObject::connect(&persona, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                if (auto* d = qobject_cast<QPrintDialog*>(w)) {
+                    if (auto* botones = d->findChild<QDialogButtonBox*>())
+                        for (QAbstractButton* b : botones->buttons())
+                            if (botones->buttonRole(b) == QDialogButtonBox::AcceptRole) QTest::mouseClick(b, Qt::LeftButton);
+                } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
+                    cajas << m->text();
+                    m->accept();
+                }
+            }
+        });
+        persona.start();
+        auto* imprimir = v->findChild<QAction*>("imprimir");
+        QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
+        persona.stop();
+        EXPECT_EQ(v->printer()->printerName(), cola);
+        v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& c : cajas) static_cast<ui::Prompts&>(prompts).message(c, ui::Icon::Warning);
+        return cajas.isEmpty();
     }
 
     // The branch's ticket and invoice printers, sending method, code set and drawer for one print,
@@ -336,6 +388,9 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
             if ((tipo == Cola::Puerto || esUri(tipo)) && dePaginas(ruta))
                 continue;
             if (tipo == Cola::Puerto && ruta == Ruta::FacturaMP)
+                continue;
+            // A report window's print dialog offers only the queues there are.
+            if (tipo == Cola::Falta && ruta == Ruta::Vista)
                 continue;
             if ((tipo == Cola::PostScript && !hayPostScript) || (tipo == Cola::Pdf && !hayPdf))
                 continue;
@@ -491,7 +546,8 @@ TEST_F(RutasImpresionTest, EveryReceiptGetsEveryQueueOnlyTheKindOfJobItTakes)
 
 TEST_F(RutasImpresionTest, EveryOtherPathGetsEveryQueueOnlyTheKindOfJobItTakes)
 {
-    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias});
+    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias,
+             Ruta::Vista});
 }
 
 // A queue stopped while a report is laid out and painted: the job is not left waiting on it, and

@@ -455,20 +455,22 @@ TEST(ReportOutput, RollTemplateIsOneNarrowPage) {
     EXPECT_TRUE(reporttest::pdfText(r.pdfPath).contains("FIN"));
 }
 
-TEST(ReportOutput, UnknownPrinterIsReportedAndPreviewsStayOpenTogether) {
+// A printer is the sending routine's (a missing one is told there): the report layer alone sends
+// nothing to one and opens no window for it.
+TEST(ReportOutput, PrinterIsRefusedHereAndPreviewsStayOpenTogether) {
     QTemporaryDir dir;
     writeFile(dir.filePath("p.html"), "<p>{{titulo}}</p>");
     Request r;
     r.templatePath = dir.filePath("p.html");
     r.destination = Destination::Printer;
     r.printer = "ColaQueNoExiste";
-    QString error;
-    EXPECT_FALSE(run(r, &error));
-    EXPECT_EQ(error, "No existe la impresora \"ColaQueNoExiste\" (ni cola de impresión ni puerto con ese nombre). "
-                     "No se imprimió nada.");
-
     for (auto* p : openPreviews())
         p->close();
+    QString error;
+    EXPECT_FALSE(run(r, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(openPreviews().isEmpty());
+
     r.destination = Destination::Preview;
     r.title = "Uno";
     ASSERT_TRUE(run(r, &error));
