@@ -10,6 +10,7 @@
 #include "sale/venta_factura.h"
 #include "shell/estado.h"
 #include "shell/menu.h"
+#include "shell/pagos_guardados.h"
 #include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
@@ -85,19 +86,14 @@ struct PagoGuardado {
 };
 
 std::optional<std::vector<PagoGuardado>> PagosGuardados(db::Database& bd, const DocumentoVenta& doc, db::Error* error) {
-    auto fila = bd.selectOne(QStringLiteral("SELECT FormaPago, Pagacon, PagaObs1, FormaPago2, Pagacon2, PagaObs2, "
-                                            "FormaPago3, Pagacon3, PagaObs3 FROM Venta WHERE Numero = ? AND Tipo = ?"),
-                             {doc.Numero, doc.Tipo}, error);
-    if (!fila) return std::nullopt;
+    const auto guardados = shell::PagosGuardados(bd, doc.Numero, doc.Tipo, error);
+    if (!guardados) return std::nullopt;
     std::vector<PagoGuardado> r;
-    if (fila->empty()) return r;
-    for (const QString& n : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
-        PagoGuardado p;
-        p.forma = int(fila->real(QStringLiteral("FormaPago") + n));
-        p.centavos = std::max<qint64>(0, shell::Centavos(fila->real(QStringLiteral("Pagacon") + n)));
-        p.referencia = fila->text(QStringLiteral("PagaObs") + (n.isEmpty() ? QStringLiteral("1") : n)).trimmed();
+    for (size_t i = 0; i < guardados->size(); ++i) {
+        const shell::PagoGuardado& g = (*guardados)[i];
+        PagoGuardado p{g.forma, std::max<qint64>(0, shell::Centavos(g.importe)), g.referencia};
         // Slot 1 of a header written without a form (older files) was paid in cash.
-        if (p.forma == 0 && n.isEmpty()) p.forma = FormaEfectivo;
+        if (p.forma == 0 && i == 0) p.forma = FormaEfectivo;
         if (p.forma != 0) r.push_back(p);
     }
     return r;

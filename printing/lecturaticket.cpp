@@ -2,6 +2,7 @@
 #include "printing/ticketventa.h"
 #include "shell/descripcion_linea.h"
 #include "shell/estado.h"
+#include "shell/pagos_guardados.h"
 
 namespace {
 std::function<QDateTime()>& reloj() {
@@ -49,10 +50,7 @@ std::optional<DatosTicketVenta> LeeTicketVenta(db::Database& bd, qint64 numero, 
         d.lineas.push_back(l);
     }
 
-    const auto venta = bd.selectOne(
-        QStringLiteral("SELECT formapago, Pagacon, formapago2, Pagacon2, formapago3, Pagacon3 "
-                       "FROM Venta WHERE Numero = ? AND Tipo = 'T'"),
-        {numero}, &e);
+    const auto venta = shell::PagosGuardados(bd, numero, QStringLiteral("T"), &e);
     if (!venta) {
         if (error) *error = e.message;
         return std::nullopt;
@@ -66,12 +64,10 @@ std::optional<DatosTicketVenta> LeeTicketVenta(db::Database& bd, qint64 numero, 
     }
     for (const db::Row& r : *restos)
         d.notasNuevas.emplace_back(r.integer(QStringLiteral("Numero")), r.real(QStringLiteral("Total")));
-    static const char* const codigos[] = {"formapago", "formapago2", "formapago3"};
-    static const char* const importes[] = {"Pagacon", "Pagacon2", "Pagacon3"};
-    for (int i = 0; i < 3; ++i) {
-        PagoTicketVenta& p = d.pagos[size_t(i)];
-        p.codigo = int(venta->integer(QLatin1String(codigos[i])));
-        p.importe = venta->real(QLatin1String(importes[i]));
+    for (size_t i = 0; i < d.pagos.size(); ++i) {
+        PagoTicketVenta& p = d.pagos[i];
+        p.codigo = (*venta)[i].forma;
+        p.importe = (*venta)[i].importe;
         if (p.codigo == 0) continue;
         if (p.codigo > 0 && p.codigo < int(G().NombresFormaPago.size()))
             p.nombre = G().NombresFormaPago[size_t(p.codigo)];
