@@ -6,7 +6,6 @@
 
 #include <QStringList>
 
-#include <sqlite3.h>
 
 namespace admin {
 
@@ -63,35 +62,14 @@ QStringList palabras(const QString& sql)
 enum class Forma { Una, Varias, ConFilas, NoCompila };
 Forma formaDe(db::Database& bd, const QString& sql, bool alter)
 {
-    sqlite3* raw = bd.engineHandle();
-    if (!raw)
-        return Forma::NoCompila;
-    const QByteArray texto = sql.toUtf8();
-    const char* resto = texto.constData();
-    const char* fin = resto + texto.size();
-    int sentencias = 0;
-    bool filas = false;
-    while (resto < fin) {
-        sqlite3_stmt* st = nullptr;
-        const char* siguiente = nullptr;
-        if (sqlite3_prepare_v2(raw, resto, int(fin - resto), &st, &siguiente) != SQLITE_OK) {
-            sqlite3_finalize(st);
-            return sentencias > 0 ? Forma::Varias : Forma::NoCompila;
-        }
-        if (st) {
-            ++sentencias;
-            // An ALTER that adds a column with a rule checks the rows with a query of its own,
-            // whose columns the engine lends the statement: it returns none.
-            filas = filas || (sqlite3_column_count(st) > 0 && !alter);
-            sqlite3_finalize(st);
-        }
-        if (!siguiente || siguiente <= resto)
-            break;
-        resto = siguiente;
-    }
-    if (sentencias > 1)
+    const db::Database::TextShape forma = bd.shapeOf(sql);
+    if (forma.failed)
+        return forma.statements > 0 ? Forma::Varias : Forma::NoCompila;
+    if (forma.statements > 1)
         return Forma::Varias;
-    return filas ? Forma::ConFilas : Forma::Una;
+    // An ALTER that adds a column with a rule checks the rows with a query of its own, whose
+    // columns the engine lends the statement: it returns none.
+    return forma.returnsRows && !alter ? Forma::ConFilas : Forma::Una;
 }
 
 ResultadoConsola rechazo(const QString& m) { return {false, m}; }

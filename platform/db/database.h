@@ -249,9 +249,17 @@ public:
 
     QString path() const { return path_; }
     bool isOpen() const;
-    // The engine's own handle, for what the layer does not do (a statement's shape in the console);
-    // nullptr once closed. Runs nothing: statements go through exec, select and read.
+    // The engine's own handle, for the layer's own files; nullptr once closed. Statements go
+    // through exec, select and read.
     sqlite3* engineHandle() const { return raw_.load(); }
+    // How the engine reads `sql` without running it: the statements that compile before the first
+    // that does not (`failed` when one does not) and whether any of them returns rows.
+    struct TextShape {
+        int statements = 0;
+        bool failed = false;
+        bool returnsRows = false;
+    };
+    TextShape shapeOf(const QString& sql);
     const Error& lastError() const { return lastError_; }
     QString centralPath() const { return centralPath_; }  // attached central file, "" when none
 

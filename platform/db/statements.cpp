@@ -376,7 +376,36 @@ void Database::Reading::finish() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// statements prepared and never kept (the guard's checks)
+// statements prepared and never kept (the guard's checks, a text's shape)
+
+Database::TextShape Database::shapeOf(const QString& sql) {
+    TextShape out;
+    sqlite3* h = raw_.load();
+    if (!h) return out;
+    const QByteArray text = sql.toUtf8();
+    const char* rest = text.constData();
+    const char* end = rest + text.size();
+    while (rest < end) {
+        refused_.clear();
+        refusedBy_.clear();
+        rewriting_ = false;
+        sqlite3_stmt* st = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(h, rest, int(end - rest), &st, &next) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            out.failed = true;
+            break;
+        }
+        if (st) {
+            ++out.statements;
+            out.returnsRows = out.returnsRows || sqlite3_column_count(st) > 0;
+            sqlite3_finalize(st);
+        }
+        if (!next || next <= rest) break;
+        rest = next;
+    }
+    return out;
+}
 
 bool detail::prepare(Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
     Error e;
