@@ -109,7 +109,8 @@ TEST_F(TicketVentaTest, EncabezadoConDireccionEnDosLineas) {
 }
 
 // The header's date line carries one time of day in every code set: the sale's own when it was
-// stored with one (a reprint hours later too), the moment of printing when only the day was stored.
+// stored with one (a reprint hours later too), the moment of printing when only the day was stored;
+// and the ticket's accented texts reach the printer as code page 850 in every set.
 TEST_F(TicketVentaTest, LaFechaLlevaUnaSolaHora) {
     struct Caso {
         const char* guardada;
@@ -129,7 +130,11 @@ TEST_F(TicketVentaTest, LaFechaLlevaUnaSolaHora) {
             DatosTicketVenta d = ventaDemo();
             d.Fecha = QString::fromLatin1(c.guardada);
             d.impreso = c.impreso;
-            construye(d, juego);
+            const QByteArray bytes = construye(d, juego);
+            // The accented texts go out once converted, in code page 850, whatever the code set.
+            EXPECT_TRUE(bytes.contains("Caf\x82 soluble")) << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains("P\xe9" "BLICO EN GENERAL"));
+            EXPECT_FALSE(bytes.contains('\xc3'));
             const QStringList l = lineas(TextoTicket());
             const auto fecha = std::find_if(l.begin(), l.end(), [](const QString& x) { return x.contains("FECHA"); });
             ASSERT_NE(fecha, l.end()) << TextoTicket().toStdString();
