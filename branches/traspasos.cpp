@@ -75,6 +75,13 @@ int RecibidoEnOtraSucursal(const QString& docto, const QString& clave, const QSt
     return 0;
 }
 
+QString PreguntaOtraSucursal(const QString& docto, const QString& destino, const QString& activa) {
+    return QStringLiteral("El traspaso %1 se hizo para la sucursal %2 y la sucursal activa es %3. Desea aplicarlo en %3 ?"
+                          "\n\nSi lo aplica en %3, ninguna otra copia de este archivo debe aplicarse en %2: la "
+                          "mercancía entraría dos veces.")
+        .arg(docto, destino, activa);
+}
+
 QString TextoAplicadoEn(const QString& sucursal, const QString& docto) {
     return QStringLiteral("Este traspaso ya se aplicó en la sucursal %1 (documento %2).").arg(sucursal, docto);
 }
@@ -386,10 +393,10 @@ bool AplicaTraspaso(const QString& ruta, ui::Prompts& p) {
     const int otra = RecibidoEnOtraSucursal(a->docto, clave, a->fecha, a->origen, activa, &razon);
     if (otra < 0) return noSePuede(razon);
     if (otra > 0) return enOtra(nombre(otra));
-    if (a->destino != activa &&
-        p.question(QStringLiteral("El traspaso %1 se hizo para la sucursal %2 y la sucursal activa es %3. Desea aplicarlo "
-                                  "en %3 ?")
-                       .arg(a->docto, nombre(a->destino), nombre(activa))) != ui::Answer::Yes)
+    // A copy of the file made before this booking carries no mark: where the destination keeps its
+    // data in another folder nothing here can reach it, so the person is told.
+    if (a->destino != activa && p.question(PreguntaOtraSucursal(a->docto, nombre(a->destino), nombre(activa))) !=
+                                    ui::Answer::Yes)
         return false;
     if (p.question(QStringLiteral("Se procesará el traspaso ") + a->texto + QStringLiteral(", desea seguir ?")) !=
         ui::Answer::Yes)

@@ -22,18 +22,35 @@ QString deSucursal(const std::array<QString, 11>& valores) {
 
 QString HoraLarga(const QTime& hora) { return QLocale::c().toString(hora, QStringLiteral("hh:mm:ss AP")); }
 
-QString FechaGeneral(const QString& fechaGuardada) {
+namespace {
+
+// A stored date, with its time of day when it has one.
+QDateTime leeFechaGuardada(const QString& fechaGuardada) {
     const QString t = fechaGuardada.trimmed();
     QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
     if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid()) dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return dt;
+}
+
+}  // namespace
+
+QString FechaGeneral(const QString& fechaGuardada) {
+    const QDateTime dt = leeFechaGuardada(fechaGuardada);
     if (!dt.isValid()) {
+        const QString t = fechaGuardada.trimmed();
         const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
         return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : t;
     }
     QString s = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
     if (dt.time() != QTime(0, 0)) s += QLatin1Char(' ') + HoraLarga(dt.time());
     return s;
+}
+
+QString FechaConHora(const QString& fechaGuardada, const QDateTime& impreso) {
+    const QDateTime dt = leeFechaGuardada(fechaGuardada);
+    if (dt.isValid() && dt.time() != QTime(0, 0)) return FechaGeneral(fechaGuardada);
+    return FechaGeneral(fechaGuardada) + QLatin1Char(' ') + HoraLarga(impreso.time());
 }
 
 void EncabezadoTicket(const QString& fechaVenta, qint64 numeroDocumento, const QDateTime& impreso) {
@@ -48,7 +65,6 @@ void EncabezadoTicket(const QString& fechaVenta, qint64 numeroDocumento, const Q
     AgregaTextoTicket(shell::ReemplazaEnter(g.EncTicket) + LF);
     AgregaTextoTicket(izquierda(QStringLiteral("TEL:") + deSucursal(g.TelefonoSuc) + LF));
     AgregaTextoTicket(QStringLiteral("F") + QString::number(numeroDocumento) + LF);
-    const QString fecha = QStringLiteral("Fecha    : ") + FechaGeneral(fechaVenta) + QLatin1Char(' ') +
-                          HoraLarga(impreso.time());
+    const QString fecha = QStringLiteral("Fecha    : ") + FechaConHora(fechaVenta, impreso);
     AgregaTextoTicket(fecha.toUpper() + LF);
 }

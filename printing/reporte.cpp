@@ -117,13 +117,15 @@ std::optional<db::Rows> LeeEnPartes(db::Database& bd, const LectorBD& lector, co
     LecturaEnCurso* enCurso = LecturaEnCurso::actual();
     report::inParts(partes, partes, [&](int k, qsizetype, qsizetype) {
         db::Error* e = &errores[size_t(k)];
+        auto cancelada = [&] {
+            db::fail(e, db::ErrorKind::Cancelled, QStringLiteral("Se canceló la lectura del reporte."));
+        };
+        // A stop before the part's query starts: no handle opened, no row read.
+        if (enCurso && enCurso->parada()) return cancelada();
         std::unique_ptr<db::Database> suya;
         if (k > 0 && !(suya = lector(e))) return;
         db::Database& esta = k > 0 ? *suya : bd;
-        if (k > 0 && enCurso && !enCurso->empieza(&esta)) {
-            db::fail(e, db::ErrorKind::Cancelled, QStringLiteral("Se canceló la lectura del reporte."));
-            return;
-        }
+        if (k > 0 && enCurso && !enCurso->empieza(&esta)) return cancelada();
         QString condicion;
         QVariantList suyos;
         parte(k, &condicion, &suyos);
@@ -160,20 +162,26 @@ bool LecturaEnCurso::empieza(db::Database* bd, const std::atomic<bool>& parar) {
 }
 
 bool LecturaEnCurso::empieza(db::Database* bd) {
+    // The flag first: a stop from now on reaches the handle whenever it comes.
+    bd->stopWhen(&parada_);
     std::lock_guard<std::mutex> lock(m_);
-    if (parada_)
+    if (parada_) {
+        bd->stopWhen(nullptr);
         return false;
+    }
     bds_.push_back(bd);
     return true;
 }
 
 void LecturaEnCurso::termina(db::Database* bd) {
+    bd->stopWhen(nullptr);
     std::lock_guard<std::mutex> lock(m_);
     std::erase(bds_, bd);
 }
 
 void LecturaEnCurso::interrumpe() {
-    // A part that has not begun yet does not begin; every one reading stops.
+    // A part that has not begun yet does not begin; each handle reads the flag before and while
+    // it steps, and the one stepping now stops at once.
     std::lock_guard<std::mutex> lock(m_);
     parada_ = true;
     for (db::Database* bd : bds_)
@@ -186,30 +194,47 @@ LecturaEnCurso::EnEsteHilo::EnEsteHilo(LecturaEnCurso* l) : antes(enEsteHilo) { 
 
 LecturaEnCurso::EnEsteHilo::~EnEsteHilo() { enEsteHilo = antes; }
 
+struct LecturaAdelantada::Estado {
+    SolicitudReporte s;
+    report::FieldsRead campos;
+    std::function<std::unique_ptr<db::Database>(db::Error*)> lector;
+    LecturaEnCurso lectura;
+    std::atomic<bool> parar{false};
+    std::mutex m;
+    std::condition_variable cv;
+    bool listo = false;
+    Hecho hecho;
+
+    void corre(const std::atomic<bool>& parar);
+};
+
 void LecturaAdelantada::prepara(const SolicitudReporte& s) {
-    s_ = s;
-    s_.adelanto = nullptr;
-    campos_ = report::fieldsRead(RutaPlantilla(s.archivo));
+    e_ = std::make_shared<Estado>();
+    e_->s = s;
+    e_->s.adelanto = nullptr;
+    e_->campos = report::fieldsRead(RutaPlantilla(s.archivo));
     if (!s.filas && (s.lectura || !s.sql.isEmpty()))
-        lector_ = shell::LectorBDSucursal();
+        e_->lector = shell::LectorBDSucursal();
 }
 
-void LecturaAdelantada::corre(const std::atomic<bool>& parar) {
+void LecturaAdelantada::corre(const std::atomic<bool>& parar) { e_->corre(parar); }
+
+void LecturaAdelantada::Estado::corre(const std::atomic<bool>& parar) {
     Hecho h;
-    if (s_.filas) {
-        h.filas = std::move(*s_.filas);
-    } else if (lector_) {
+    if (s.filas) {
+        h.filas = std::move(*s.filas);
+    } else if (lector) {
         db::Error err;
-        const auto bd = lector_(&err);
+        const auto bd = lector(&err);
         if (!bd) {
             h.fallo = QStringLiteral("No se pudo abrir la base de datos de la sucursal: ") + shell::TextoErrorBD(err);
-        } else if (lectura_.empieza(bd.get(), parar)) {
+        } else if (lectura.empieza(bd.get(), parar)) {
             std::optional<db::Rows> rows;
             {
-                const LecturaEnCurso::EnEsteHilo suya(&lectura_);
-                rows = s_.lectura ? s_.lectura(*bd, &err) : bd->select(s_.sql, s_.valores, &err);
+                const LecturaEnCurso::EnEsteHilo suya(&lectura);
+                rows = s.lectura ? s.lectura(*bd, &err) : bd->select(s.sql, s.valores, &err);
             }
-            lectura_.termina(bd.get());
+            lectura.termina(bd.get());
             if (!parar && !rows)
                 h.fallo = QStringLiteral("No se pudieron leer los datos del reporte: ") + shell::TextoErrorBD(err);
             else if (rows)
@@ -217,19 +242,19 @@ void LecturaAdelantada::corre(const std::atomic<bool>& parar) {
         }
     }
     if (!parar && h.fallo.isEmpty()) {
-        h.sinDatos = h.filas.empty() && !s_.avisoSinDatos.isEmpty();
-        if (!h.sinDatos && s_.datos) {
+        h.sinDatos = h.filas.empty() && !s.avisoSinDatos.isEmpty();
+        if (!h.sinDatos && s.datos) {
             // The lines made of the rows carry only the fields the template shows.
-            const report::OnlyFields soloLeidos(campos_);
-            s_.datos(h.filas, h.datos);
+            const report::OnlyFields soloLeidos(campos);
+            s.datos(h.filas, h.datos);
             // The window keeps the lines as records, and the maps they were made as go now.
             report::Records::compact(h.datos);
         }
     }
-    std::lock_guard<std::mutex> lock(m_);
-    hecho_ = std::move(h);
-    listo_ = true;
-    cv_.notify_all();
+    std::lock_guard<std::mutex> lock(m);
+    hecho = std::move(h);
+    listo = true;
+    cv.notify_all();
 }
 
 void LecturaAdelantada::empieza(const SolicitudReporte& s) {
@@ -238,30 +263,32 @@ void LecturaAdelantada::empieza(const SolicitudReporte& s) {
 }
 
 void LecturaAdelantada::arranca() {
-    hilo_.reset(QThread::create([this] { corre(parar_); }));
+    // The thread holds what it uses: it may outlive this object (see the destructor).
+    hilo_.reset(QThread::create([e = e_] { e->corre(e->parar); }));
     hilo_->start();
 }
 
 void LecturaAdelantada::espera(const std::atomic<bool>& parar) {
-    std::unique_lock<std::mutex> lock(m_);
-    while (!listo_ && !parar)
-        cv_.wait_for(lock, std::chrono::milliseconds(20));
+    std::unique_lock<std::mutex> lock(e_->m);
+    while (!e_->listo && !parar)
+        e_->cv.wait_for(lock, std::chrono::milliseconds(20));
 }
 
 void LecturaAdelantada::interrumpe() {
-    parar_ = true;
-    lectura_.interrumpe();
+    if (!e_) return;
+    e_->parar = true;
+    e_->lectura.interrumpe();
 }
 
 LecturaAdelantada::Hecho LecturaAdelantada::toma() {
-    std::lock_guard<std::mutex> lock(m_);
-    return std::move(hecho_);
+    std::lock_guard<std::mutex> lock(e_->m);
+    return std::move(e_->hecho);
 }
 
 LecturaAdelantada::~LecturaAdelantada() {
     if (hilo_) {
         interrumpe();
-        hilo_->wait();
+        report::waitOrLeave(std::move(hilo_));
     }
 }
 
@@ -314,15 +341,17 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
     const std::shared_ptr<LecturaAdelantada> adelanto = s.adelanto ? s.adelanto : std::make_shared<LecturaAdelantada>();
     if (!s.adelanto)
         adelanto->prepara(s);
+    // The work holds the read itself: a read that does not end soon after a stop is left to end
+    // on its own (report::runAside).
     const bool completo = report::runAside(
         QStringLiteral("Leyendo los datos del reporte..."),
-        [&](const std::atomic<bool>& parar) {
-            if (!s.adelanto)
+        [adelanto, propia = !s.adelanto](const std::atomic<bool>& parar) {
+            if (propia)
                 adelanto->corre(parar);
             else
                 adelanto->espera(parar);
         },
-        parent, [&] { adelanto->interrumpe(); });
+        parent, [adelanto] { adelanto->interrumpe(); });
     if (!completo)
         return ResultadoReporte::Cancelado;
     LecturaAdelantada::Hecho leido = adelanto->toma();

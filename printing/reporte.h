@@ -124,16 +124,19 @@ std::optional<db::Rows> LeeEnPartes(db::Database& bd, const LectorBD& lector, co
                                     db::Error* error);
 
 // Every handle a read off the window's thread is using (its own and each part's), so that Esc
-// breaks all their queries off: each calls empieza and termina around its statements,
-// report::runAside's onStop calls interrumpe. While a read runs on a thread (corre), LeeEnPartes
-// finds it there (actual) and its parts join it.
+// stops all their queries: each calls empieza and termina around its statements (on the handle's
+// own thread), report::runAside's onStop calls interrumpe. The stop is a flag each handle reads
+// before every statement and while one runs, so a part that has not begun its query yet, or is
+// between two, reads nothing after it. While a read runs on a thread (corre), LeeEnPartes finds it
+// there (actual) and its parts join it.
 class LecturaEnCurso {
 public:
-    // Marks `bd` in use; false when the read was stopped before it began.
+    // Marks `bd` in use and stopped with the read; false when the read was stopped before it began.
     bool empieza(db::Database* bd, const std::atomic<bool>& parar);
     bool empieza(db::Database* bd);
     void termina(db::Database* bd);
     void interrumpe();
+    bool parada() const { return parada_; }
     // The read this thread runs now, nullptr when none.
     static LecturaEnCurso* actual();
     struct EnEsteHilo {
@@ -145,13 +148,14 @@ public:
 private:
     std::mutex m_;
     std::vector<db::Database*> bds_;
-    bool parada_ = false;
+    std::atomic<bool> parada_{false};
 };
 
 // A report's read (its query, or `lectura`, and its `datos`), begun on a thread of its own before
 // its turn: a menu item that opens two windows starts the second one's query as it starts the
-// first's, so the second window does not wait for the first to be up. Destroying it breaks the
-// query off and waits for the thread.
+// first's, so the second window does not wait for the first to be up. Destroying it stops the
+// read and waits a moment for its thread; a thread that has not ended by then ends on its own,
+// with what it reads kept alive until it does.
 class LecturaAdelantada {
 public:
     struct Hecho {
@@ -180,16 +184,9 @@ public:
     Hecho toma();
 
 private:
-    SolicitudReporte s_;
-    report::FieldsRead campos_;
-    std::function<std::unique_ptr<db::Database>(db::Error*)> lector_;
-    LecturaEnCurso lectura_;
-    std::atomic<bool> parar_{false};
+    struct Estado;  // what the read's thread uses, shared with it
+    std::shared_ptr<Estado> e_;
     std::unique_ptr<QThread> hilo_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool listo_ = false;
-    Hecho hecho_;
 };
 
 // The request of the last run (what went to the report layer), for the tests that read it back.

@@ -266,6 +266,14 @@ public:
     // Stops the statement this handle is running, from any thread (a read the person gave up
     // waiting for): it ends with an error.
     void interrupt();
+    // Stops every statement of this handle once `flag` reads true, however late it was set: each
+    // is refused before it starts and broken off within a few engine steps while it runs
+    // (interrupt() reaches only a statement running as it is called, so a stop between two
+    // statements, or during a busy file's retries, would be lost). Not cleared by the stop: the
+    // handle stays stopped while the flag stays set. nullptr removes it. On the owner's thread; the
+    // flag outlives the handle or the next call. A handle under a UserSqlGuard must not take one
+    // (both use the engine's one progress handler).
+    void stopWhen(const std::atomic<bool>* flag);
 
     // --- statements (values always bound: positional "?" or named ":name") ---
     // Outside a write transaction a busy file is tried again for a few seconds (no events served);
@@ -461,6 +469,9 @@ private:
         Database& d_;
     };
     bool stepping_ = false;  // a prepared statement is running (not being prepared)
+    const std::atomic<bool>* stopFlag_ = nullptr;  // stopWhen's flag (stop.cpp)
+    bool stopped() const { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed); }
+    static Error stoppedError();
     // The engine is completing a person's ALTER or DROP with statements of its own (they read the
     // definitions' text and the statistics); cleared as the next statement is prepared.
     bool rewriting_ = false;

@@ -175,6 +175,7 @@ bool Database::bind(sqlite3_stmt* st, const Values& values, Error& e) {
 }
 
 Error Database::runOnce(const QString& sql, const Values& values, Rows* rows, int* rowsAffected) {
+    if (stopped()) return stoppedError();
     Error e;
     // Preparing reads the schema, so it can find the file busy too.
     const std::shared_ptr<Kept> k = statement(sql, e);
@@ -204,6 +205,8 @@ Error Database::runOnce(const QString& sql, const Values& values, Rows* rows, in
     if (rc == SQLITE_DONE) {
         if (rowsAffected) *rowsAffected = sqlite3_changes(h);
         if (rows) *rows = std::move(out);
+    } else if (stopped()) {
+        e = stoppedError();
     } else {
         e = detail::engineError(h, rc);
         if (!refused_.isEmpty()) e.message = refusal();
@@ -296,6 +299,7 @@ std::optional<Database::Reading> Database::read(const QString& sql, const QVaria
     std::shared_ptr<Kept> k;
     int rc = SQLITE_OK;
     auto first = [&]() -> Error {
+        if (stopped()) return stoppedError();
         Error e;
         k = statement(sql, e);
         if (!k) return e;
@@ -340,6 +344,11 @@ bool Database::Reading::next() {
     }
     if (!db_->raw_.load()) {
         error_ = detail::makeError(ErrorKind::Closed, QStringLiteral("La base de datos está cerrada."));
+        finish();
+        return false;
+    }
+    if (db_->stopped()) {
+        error_ = stoppedError();
         finish();
         return false;
     }

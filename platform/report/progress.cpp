@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMutex>
 #include <QProgressDialog>
 #include <QThread>
 
 #include <memory>
+#include <vector>
 
 namespace report {
 namespace {
@@ -54,22 +56,57 @@ bool Progress::show(const QString& label, int value, int maximum) {
     return !stopped();
 }
 
+namespace {
+
+// Threads left running after a stop, until they end. Never freed: at exit one may still run.
+std::vector<std::unique_ptr<QThread>>& leftRunning() {
+    static auto* left = new std::vector<std::unique_ptr<QThread>>;
+    return *left;
+}
+
+QMutex& leftMutex() {
+    static QMutex m;
+    return m;
+}
+
+}  // namespace
+
+bool waitOrLeave(std::unique_ptr<QThread> thread, int ms) {
+    const bool ended = !thread || thread->wait(QDeadlineTimer(ms));
+    QMutexLocker lock(&leftMutex());
+    std::erase_if(leftRunning(), [](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
+    if (!ended) leftRunning().push_back(std::move(thread));
+    return ended;
+}
+
 bool runAside(const QString& label, const std::function<void(const std::atomic<bool>& stop)>& work,
               QWidget* parent, const std::function<void()>& onStop) {
-    std::atomic<bool> stop{false};
-    std::unique_ptr<QThread> thread(QThread::create([&] { work(stop); }));
+    // What the thread uses is its own: it may outlive this call.
+    struct Aside {
+        std::atomic<bool> stop{false};
+        std::function<void(const std::atomic<bool>&)> work;
+    };
+    auto aside = std::make_shared<Aside>();
+    aside->work = work;
+    std::unique_ptr<QThread> thread(QThread::create([aside] { aside->work(aside->stop); }));
     thread->start();
     Progress progress(parent, nullptr, 300);
+    QElapsedTimer sinceStop;
     while (!thread->wait(QDeadlineTimer(20))) {
-        if (stop)
+        if (aside->stop) {
+            if (sinceStop.elapsed() >= kStopWaitMs) {
+                waitOrLeave(std::move(thread), 0);
+                return false;
+            }
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        else if (!progress.show(label, 0, 0)) {
-            stop = true;
+        } else if (!progress.show(label, 0, 0)) {
+            aside->stop = true;
+            sinceStop.start();
             if (onStop)
                 onStop();
         }
     }
-    return !stop;
+    return !aside->stop;
 }
 
 }  // namespace report

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QProgressDialog;
+class QThread;
 class QWidget;
 
 namespace report {
@@ -43,14 +45,23 @@ private:
     QElapsedTimer clock_;
 };
 
+// How long a stopped thread is waited for before it is left to end on its own.
+inline constexpr int kStopWaitMs = 2000;
+
 // Runs `work` on a thread of its own and waits for it while this thread serves its events (the
 // windows already open keep painting and laying out). Input waits until the modal dialog with
 // `label` shows (after a moment), which then keeps it from every other window, so nothing clicked
 // meanwhile runs afterwards. Esc or "Cancelar" sets the flag `work` receives and calls `onStop`
-// once on this thread (to break off what `work` waits on, a query); `work` is waited for either
-// way. `work` must not touch widgets nor this thread's database connections. True when it was not
-// stopped.
+// once on this thread (to break off what `work` waits on, a query); `work` is then waited for
+// kStopWaitMs at most, and one still running is left to end on its own (waitOrLeave). So the
+// thread keeps a copy of `work`, which must hold what it uses (by value or shared), never refer to
+// the caller's locals. `work` must not touch widgets nor this thread's database connections. True
+// when it was not stopped.
 bool runAside(const QString& label, const std::function<void(const std::atomic<bool>& stop)>& work,
               QWidget* parent = nullptr, const std::function<void()>& onStop = {});
+
+// Waits up to `ms` for `thread` to end; a thread still running is kept (never destroyed while it
+// runs) and let go by a later call once it has ended. True when it ended within the wait.
+bool waitOrLeave(std::unique_ptr<QThread> thread, int ms = kStopWaitMs);
 
 }  // namespace report

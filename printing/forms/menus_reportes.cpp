@@ -53,27 +53,33 @@ ResultadoReporte ExistenciasConEleccion(ReporteExistencias tipo, const QString& 
     if (!listado) return r;
     // Without a receipt printer nothing is read at all.
     if (!HayImpresoraListados(prompts)) return ResultadoReporte::ErrorReporte;
-    // The rows are read off the window's thread, as a report's are.
-    std::optional<db::Rows> filas;
-    db::Error e;
-    const auto lector = shell::LectorBDSucursal();
-    LecturaEnCurso lectura;
+    // The rows are read off the window's thread, as a report's are; the read holds what it uses,
+    // since after a stop it may end on its own.
+    struct Lectura {
+        std::optional<db::Rows> filas;
+        db::Error e;
+        LectorBD lector = shell::LectorBDSucursal();
+        LecturaEnCurso enCurso;
+        QString sql;
+    };
+    const auto l = std::make_shared<Lectura>();
+    l->sql = s.sql;
     if (!report::runAside(
             QStringLiteral("Leyendo las existencias..."),
-            [&](const std::atomic<bool>& parar) {
-                const auto bd = lector(&e);
-                if (!bd || !lectura.empieza(bd.get(), parar)) return;
-                filas = bd->select(s.sql, {}, &e);
-                lectura.termina(bd.get());
+            [l](const std::atomic<bool>& parar) {
+                const auto bd = l->lector(&l->e);
+                if (!bd || !l->enCurso.empieza(bd.get(), parar)) return;
+                l->filas = bd->select(l->sql, {}, &l->e);
+                l->enCurso.termina(bd.get());
             },
-            parent, [&] { lectura.interrumpe(); }))
+            parent, [l] { l->enCurso.interrumpe(); }))
         return ResultadoReporte::Cancelado;
-    if (!filas) {
-        prompts.message(QStringLiteral("No se pudieron leer las existencias: ") + shell::TextoErrorBD(e), ui::Icon::Critical);
+    if (!l->filas) {
+        prompts.message(QStringLiteral("No se pudieron leer las existencias: ") + shell::TextoErrorBD(l->e), ui::Icon::Critical);
         return ResultadoReporte::ErrorDatos;
     }
     bool detenido = false;
-    if (ImprimeExistenciasTicket(*filas, prompts, &detenido, parent)) return ResultadoReporte::Hecho;
+    if (ImprimeExistenciasTicket(*l->filas, prompts, &detenido, parent)) return ResultadoReporte::Hecho;
     return detenido ? ResultadoReporte::Cancelado : ResultadoReporte::ErrorReporte;
 }
 
@@ -132,9 +138,12 @@ ResultadoReporte productos(bool porImporte, ui::Prompts& prompts, QWidget* paren
         if (!PidePeriodo(parent)) return false;
         ini = fechaParametro("FechaIni");
         fin = fechaParametro("FechaFin");
+        // The read holds its own period: it may outlive this call after a stop.
+        s.lectura = [ini, fin, porImporte](db::Database& bd, db::Error* e) {
+            return ProductosVendidos(bd, ini, fin, porImporte, e);
+        };
         return true;
     };
-    s.lectura = [&](db::Database& bd, db::Error* e) { return ProductosVendidos(bd, ini, fin, porImporte, e); };
     s.formulas = [&](const db::Rows&, report::Formulas& f) { formulasPeriodo(f, ini, fin, 2); };
     s.datos = [](const db::Rows& filas, QVariantMap& d) {
         report::Records l(QStringLiteral("productos"));

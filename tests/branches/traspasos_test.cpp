@@ -258,6 +258,9 @@ void TraspasosTest::AplicaEnDosSucursales(bool carpetasPropias)
     frmTraspasos f(nullptr, &prompts, &chooser);
     const QString archivo = Genera(f, 2);
     if (venta) venta->close();
+    // A copy of the file made before any branch booked it (sent twice, kept in another folder).
+    const QString copia = archivo + QStringLiteral(".copia.db");
+    ASSERT_TRUE(QFile::copy(archivo, copia));
     QTemporaryDir otra;
     QString carpetaSur = Carpeta();
     if (carpetasPropias) {
@@ -283,28 +286,36 @@ void TraspasosTest::AplicaEnDosSucursales(bool carpetasPropias)
         ASSERT_TRUE(t->exec(QStringLiteral("INSERT INTO TraspasoAplicado (Sucursal, Nombre) VALUES (3, 'Sur')")));
     }
     db::Database::closeAll(archivo);
-    const QString pregunta = QStringLiteral("El traspaso TR 1-1 se hizo para la sucursal Norte y la sucursal activa es "
-                                            "Sur. Desea aplicarlo en Sur ?");
+    const QString pregunta = QString::fromUtf8("El traspaso TR 1-1 se hizo para la sucursal Norte y la sucursal activa es "
+                                               "Sur. Desea aplicarlo en Sur ?\n\nSi lo aplica en Sur, ninguna otra copia "
+                                               "de este archivo debe aplicarse en Norte: la mercancía entraría dos veces.");
     const QString enSur = QStringLiteral("Este traspaso ya se aplicó en la sucursal Sur (documento TR 1-1).");
     struct Paso {
         int sucursal;
         ui::Answer respuesta;
         bool aplicado;
         QString mensaje;  // the one message shown, "" for none
+        bool deLaCopia = false;
     };
-    const Paso pasos[] = {
+    std::vector<Paso> pasos = {
         {2, ui::Answer::Yes, false, enSur},
         {3, ui::Answer::No, false, {}},
         {3, ui::Answer::Yes, true, {}},
         {2, ui::Answer::Yes, false, enSur},
         {3, ui::Answer::Yes, false, QStringLiteral("Este traspaso ya se aplicó en esta sucursal (documento TR 1-1).")},
+        // The unmarked copy at Sur: Sur remembers what it booked.
+        {3, ui::Answer::Yes, false, QStringLiteral("Este traspaso ya se aplicó en esta sucursal (documento TR 1-1)."), true},
     };
+    // The unmarked copy at Norte, the destination: refused where Norte reads Sur's file. Where each
+    // keeps its own folder nothing reaches Norte, which is why the question said it.
+    if (!carpetasPropias) pasos.push_back({2, ui::Answer::Yes, false, enSur, true});
     for (const Paso& paso : pasos) {
+        SCOPED_TRACE(std::to_string(paso.sucursal) + (paso.deLaCopia ? " copia" : ""));
         G().CarpetaDatos = paso.sucursal == 3 ? carpetaSur : Carpeta();
         Activa(paso.sucursal);
         prompts.clear();
         for (int i = 0; i < 3; ++i) prompts.pushAnswer(paso.respuesta);
-        EXPECT_EQ(AplicaTraspaso(archivo, prompts), paso.aplicado) << paso.sucursal;
+        EXPECT_EQ(AplicaTraspaso(paso.deLaCopia ? copia : archivo, prompts), paso.aplicado) << paso.sucursal;
         QStringList preguntas;
         for (const auto& a : prompts.asked())
             if (a.kind == ui::ScriptedPrompts::Asked::Question) preguntas << a.text;

@@ -347,3 +347,30 @@ TEST_F(CorteCups, WithoutATicketPrinterNothingIsSent)
     QTest::qWait(500);
     EXPECT_EQ(oyente->espera(0, 0).size(), antes);
 }
+
+// Accented texts (the company's, a branch's, a stored movement's) reach the printer as code page
+// 850 in every code set and on every route, converted once: the bytes a file printer gets read
+// back as the texts themselves, with no letter dropped or doubled.
+TEST_F(CortePapel, AccentedTextsReachThePrinterInCodePage850InEveryCodeSet)
+{
+    CorteCompleto();
+    const QStringList textos = {QStringLiteral("Aplicacion de Nota de crédito:00007"),
+                                QStringLiteral("Devolución a Nota crédito Ñandú"), QStringLiteral("PAGO AL SEÑOR MÜLLER ¿SÍ?")};
+    for (int i = 0; i < textos.size(); ++i) Movimiento(10 + i, MovEntrada, 1, 1, 1, 1, textos[i]);
+    G().DescripcionSuc[1] = QStringLiteral("SUCURSAL JOSÉ MARÍA");
+    G().Printer3 = dir.filePath(QStringLiteral("corte.txt"));
+    for (int juego = 0; juego <= 3; ++juego) {
+        SCOPED_TRACE(juego);
+        QFile::remove(G().Printer3);
+        G().CodigosPTicket = juego;
+        ASSERT_TRUE(ImprimeCorte(*bd(), Guardado(1), prompts)) << prompts.messages().join(u'|').toStdString();
+        QFile f(G().Printer3);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.contains("Nota de cr\x82" "dito:00007")) << bytes.toStdString();
+        const QString leido = print::desdeCp850(bytes);
+        for (const QString& t : textos) EXPECT_TRUE(leido.contains(t)) << t.toStdString();
+        EXPECT_TRUE(leido.contains(QStringLiteral("SUCURSAL JOSÉ MARÍA")));
+        EXPECT_FALSE(bytes.contains("\xc3")) << "UTF-8 reached the printer";
+    }
+}

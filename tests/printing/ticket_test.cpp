@@ -91,7 +91,7 @@ TEST_F(TicketVentaTest, EncabezadoConDireccionEnDosLineas) {
     const QString t = TextoTicket();
     EXPECT_TRUE(t.startsWith(ESC + "@\n" + ESC + "a0ABARROTES LA ESPAÑOLA\n"));
     EXPECT_TRUE(t.contains(ESC + "a0Av. Juárez 12\nCol. Centro\nGRACIAS POR SU COMPRA\n" + ESC +
-                           "a0TEL:555-0101\nF57\nFECHA    : 09/12/2026 02:05:00 PM 02:07:30 PM\n"));
+                           "a0TEL:555-0101\nF57\nFECHA    : 09/12/2026 02:05:00 PM\n"));
     // the cut closes the ticket after five line feeds
     EXPECT_TRUE(t.endsWith(QStringLiteral("\n\n\n\n\n") + ESC + "m"));
 
@@ -106,6 +106,41 @@ TEST_F(TicketVentaTest, EncabezadoConDireccionEnDosLineas) {
     EXPECT_FALSE(TextoTicket().contains(QStringLiteral("[ENTER]"))) << TextoTicket().toStdString();
     EXPECT_TRUE(TextoTicket().contains(QStringLiteral("\nGRACIAS\nPOR SU COMPRA\n")));
     EXPECT_TRUE(TextoTicket().contains(QStringLiteral("GRACIAS POR SU COMPRA\nCONSERVE SU TICKET\n\n")));
+}
+
+// The header's date line carries one time of day in every code set: the sale's own when it was
+// stored with one (a reprint hours later too), the moment of printing when only the day was stored;
+// and the ticket's accented texts reach the printer as code page 850 in every set.
+TEST_F(TicketVentaTest, LaFechaLlevaUnaSolaHora) {
+    struct Caso {
+        const char* guardada;
+        QDateTime impreso;
+        const char* linea;
+    };
+    const Caso casos[] = {
+        {"2026-12-13 05:30:09", QDateTime(QDate(2026, 12, 13), QTime(5, 30, 9)), "FECHA    : 13/12/2026 05:30:09 AM"},
+        {"2026-12-09 14:05:00", QDateTime(QDate(2026, 12, 10), QTime(9, 1, 2)), "FECHA    : 09/12/2026 02:05:00 PM"},
+        {"2026-12-09T23:59:59", QDateTime(QDate(2026, 12, 10), QTime(0, 0, 1)), "FECHA    : 09/12/2026 11:59:59 PM"},
+        {"2026-12-09", QDateTime(QDate(2026, 12, 9), QTime(14, 7, 30)), "FECHA    : 09/12/2026 02:07:30 PM"},
+        {"2026-12-09 00:00:00", QDateTime(QDate(2026, 12, 9), QTime(0, 0, 5)), "FECHA    : 09/12/2026 12:00:05 AM"},
+    };
+    for (const Caso& c : casos)
+        for (int juego = 0; juego <= 3; ++juego) {
+            SCOPED_TRACE(std::string(c.guardada) + " juego " + std::to_string(juego));
+            DatosTicketVenta d = ventaDemo();
+            d.Fecha = QString::fromLatin1(c.guardada);
+            d.impreso = c.impreso;
+            const QByteArray bytes = construye(d, juego);
+            // The accented texts go out once converted, in code page 850, whatever the code set.
+            EXPECT_TRUE(bytes.contains("Caf\x82 soluble")) << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains("P\xe9" "BLICO EN GENERAL"));
+            EXPECT_FALSE(bytes.contains('\xc3'));
+            const QStringList l = lineas(TextoTicket());
+            const auto fecha = std::find_if(l.begin(), l.end(), [](const QString& x) { return x.contains("FECHA"); });
+            ASSERT_NE(fecha, l.end()) << TextoTicket().toStdString();
+            EXPECT_EQ(*fecha, QString::fromLatin1(c.linea));
+            EXPECT_EQ(fecha->count(QStringLiteral(" AM")) + fecha->count(QStringLiteral(" PM")), 1);
+        }
 }
 
 TEST_F(TicketVentaTest, SucursalFueraDeRangoNoDetieneElTicket) {

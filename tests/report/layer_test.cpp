@@ -3,6 +3,7 @@
 #include "platform/report/records.h"
 #include "platform/report/pages.h"
 #include "platform/report/preview.h"
+#include "platform/report/progress.h"
 #include "platform/report/report.h"
 #include "platform/report/totals.h"
 
@@ -795,4 +796,51 @@ TEST(ReportLifecycle, QuitClosesTheWindowsStillLayingOut) {
     QCoreApplication::exec();
     EXPECT_TRUE(preview.isNull());
     EXPECT_TRUE(openPreviews().isEmpty());
+}
+
+// Esc on a read that does not heed its stop (a file held by another terminal, a handle still
+// opening): the window waits a moment, never more, and the work, holding what it uses, ends on its
+// own later; a read that heeds the stop is waited for and ends with it.
+TEST(ReportRunAside, AStoppedWorkIsWaitedForAMomentAtMost) {
+    struct Caso {
+        const char* nombre;
+        bool atiende;  // the work stops as soon as the flag is up
+    };
+    for (const Caso c : {Caso{"atiende", true}, Caso{"no atiende", false}}) {
+        SCOPED_TRACE(c.nombre);
+        auto suelta = std::make_shared<std::atomic<bool>>(false);
+        auto termino = std::make_shared<std::atomic<bool>>(false);
+        auto lo = std::make_shared<std::vector<int>>();  // what the work writes, kept alive by it
+        std::atomic<int> paradas{0};
+        QElapsedTimer t;
+        bool completo = true;
+        {
+            reporttest::EscOnProgress esc;
+            t.start();
+            completo = runAside(
+                QStringLiteral("Leyendo..."),
+                [suelta, termino, lo, atiende = c.atiende](const std::atomic<bool>& stop) {
+                    // Six seconds at most, so a window that waited for it fails here rather than hangs.
+                    QElapsedTimer propio;
+                    propio.start();
+                    while (!*suelta && !(atiende && stop) && propio.elapsed() < 6000) QThread::msleep(2);
+                    lo->assign(100000, 1);
+                    *termino = true;
+                },
+                nullptr, [&] { ++paradas; });
+        }
+        const qint64 espera = t.elapsed();
+        EXPECT_FALSE(completo);
+        EXPECT_EQ(paradas, 1);
+        EXPECT_LT(espera, kStopWaitMs + 1500);
+        EXPECT_EQ(*termino, c.atiende);
+        *suelta = true;
+        QElapsedTimer fin;
+        fin.start();
+        while (!*termino && fin.elapsed() < 5000) QThread::msleep(2);
+        EXPECT_TRUE(*termino);
+        EXPECT_EQ(lo->size(), 100000u);
+        // A later call lets go of the thread once it has ended.
+        EXPECT_TRUE(waitOrLeave(nullptr));
+    }
 }

@@ -5,6 +5,7 @@
 #include "pdftext.h"
 
 #include "platform/print/codepage850.h"
+#include "platform/report/progress.h"
 #include "platform/report/records.h"
 #include "printing/envio.h"
 #include "printing/forms/frmSolicParametros.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -713,6 +715,151 @@ TEST_F(VentasTest, CancellingAYearsReadEndsEveryPart) {
     lectura.interrumpe();
     lectura.termina();
     EXPECT_EQ(DescriptoresEn(shell::RutaBDSucursal(G().SucursalActual)), 1);  // the window's own
+}
+
+namespace {
+
+// The branch file held whole by a connection of the test's own, on a thread of its own: once it
+// holds the file no reader starts (a reader already reading finishes first).
+class Cerrojo {
+public:
+    explicit Cerrojo(QString ruta) : ruta_(std::move(ruta)) {}
+    ~Cerrojo() { suelta(); }
+    // Asks for the file now (BEGIN EXCLUSIVE) and returns at once.
+    void toma() {
+        if (hilo_) return;
+        hilo_.reset(QThread::create([this] {
+            sqlite3* h = nullptr;
+            sqlite3_open(ruta_.toUtf8().constData(), &h);
+            // Each call: the file is busy and no new reader may start (the engine holds PENDING).
+            sqlite3_busy_handler(
+                h, [](void* self, int) {
+                    static_cast<Cerrojo*>(self)->pendiente_ = true;
+                    QThread::msleep(1);
+                    return 1;
+                },
+                this);
+            tomado_ = sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            pendiente_ = true;
+            while (!soltar_) QThread::msleep(1);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        }));
+        hilo_->start();
+    }
+    // Until no new reader may start (true), or the file is held whole; false after 10 s.
+    bool espera(bool entero) {
+        QElapsedTimer t;
+        t.start();
+        while (!(entero ? tomado_.load() : pendiente_.load()) && t.elapsed() < 10000) QThread::msleep(1);
+        return entero ? tomado_.load() : pendiente_.load();
+    }
+    void suelta() {
+        soltar_ = true;
+        if (hilo_) hilo_->wait();
+    }
+
+private:
+    QString ruta_;
+    std::unique_ptr<QThread> hilo_;
+    std::atomic<bool> pendiente_{false}, tomado_{false}, soltar_{false};
+};
+
+// The rows a read computes through cuenta(), those after the cancel apart; avisa() runs `alAvisar`
+// at the first row of the statement that calls it.
+struct Filas {
+    std::atomic<int> antes{0}, despues{0};
+    std::atomic<bool> cancelada{false}, avisado{false};
+    std::function<void()> alAvisar;
+    void en(db::Database& bd) {
+        sqlite3_create_function(
+            bd.engineHandle(), "cuenta", 0, SQLITE_UTF8, this,
+            [](sqlite3_context* c, int, sqlite3_value**) {
+                auto* self = static_cast<Filas*>(sqlite3_user_data(c));
+                ++(self->cancelada ? self->despues : self->antes);
+                sqlite3_result_int(c, 1);
+            },
+            nullptr, nullptr);
+        sqlite3_create_function(
+            bd.engineHandle(), "avisa", 0, SQLITE_UTF8, this,
+            [](sqlite3_context* c, int, sqlite3_value**) {
+                auto* self = static_cast<Filas*>(sqlite3_user_data(c));
+                if (!self->avisado.exchange(true) && self->alAvisar) self->alAvisar();
+                sqlite3_result_int(c, 1);
+            },
+            nullptr, nullptr);
+    }
+};
+
+}  // namespace
+
+// Esc while a year's read waits for the branch file that another terminal holds whole: part 0
+// between its two queries, or every other part registered with the read but not yet reading its
+// range. Those handles run no statement as the cancel comes, so the engine's interrupt does not
+// reach them: each reads a stop instead, before each query and while it runs. Once the file is let
+// go no row is read after the cancel, and the read ends at once rather than after its ranges.
+TEST_F(VentasTest, ACancelBeforeAPartsQueryStartsIsNotLost) {
+    ejecuta("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO Venta (Numero, Tipo, Fecha, Total, Status) SELECT 100 + i, 'T', '2026-03-01', 10, 1 FROM n");
+    const QString ruta = shell::RutaBDSucursal(G().SucursalActual);
+    const int partes = report::partsFor(40000, 4000);
+    struct Caso {
+        const char* momento;
+        QString numeros;
+        bool trasAbrirPartes;  // the file is taken once every other part has its handle
+    };
+    const Caso casos[] = {
+        {"entre las dos consultas de la parte 0",
+         QStringLiteral("SELECT Numero, avisa() FROM Venta WHERE Tipo = 'T' ORDER BY Numero"), false},
+        {"partes registradas sin empezar", QStringLiteral("SELECT Numero FROM Venta WHERE Tipo = 'T' ORDER BY Numero"),
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.momento);
+        if (c.trasAbrirPartes && partes < 2) GTEST_SKIP() << "one processor: a year is read in one part";
+        Cerrojo cerrojo(ruta);
+        Filas filas;
+        // Part 0's first query: the file is asked for as it reads, so its second one finds it held.
+        filas.alAvisar = [&] {
+            cerrojo.toma();
+            cerrojo.espera(false);
+        };
+        std::atomic<int> abiertas{0};
+        const LectorBD base = shell::LectorBDSucursal();
+        LectorBD lector = [&, trasAbrir = c.trasAbrirPartes](db::Error* e) {
+            auto bd = base(e);
+            if (bd) filas.en(*bd);
+            if (trasAbrir) {
+                if (++abiertas == partes - 1) cerrojo.toma();
+                cerrojo.espera(true);
+            }
+            return bd;
+        };
+        SolicitudReporte s;
+        s.archivo = QStringLiteral("Venta Mensual.html");
+        s.lectura = [&, numeros = c.numeros](db::Database& bd, db::Error* e) {
+            filas.en(bd);
+            return LeeEnPartes(bd, lector,
+                               QStringLiteral("SELECT Numero, cuenta() AS c FROM Venta WHERE Tipo = 'T' AND %1 ORDER BY Numero"),
+                               {}, QStringLiteral("Numero"), numeros, e);
+        };
+        LecturaAdelantada lectura;
+        lectura.empieza(s);
+        ASSERT_TRUE(cerrojo.espera(true));
+        QThread::msleep(150);  // every handle waiting for the file is between its tries now
+        filas.cancelada = true;
+        lectura.interrumpe();
+        cerrojo.suelta();
+        QElapsedTimer t;
+        t.start();
+        const std::atomic<bool> nunca{false};
+        lectura.espera(nunca);
+        EXPECT_LT(t.elapsed(), report::kStopWaitMs);
+        EXPECT_EQ(filas.despues, 0) << filas.antes.load() << " antes";
+        EXPECT_TRUE(lectura.toma().filas.empty());
+        if (c.trasAbrirPartes) EXPECT_EQ(abiertas, partes - 1);
+    }
+    EXPECT_EQ(DescriptoresEn(ruta), 1);  // the window's own: every part's handle is closed
 }
 
 // A shop's own copy of a template that shows more of its view than the program's copy gets those
