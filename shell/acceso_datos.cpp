@@ -15,10 +15,14 @@ QString entrada(const QString& carpeta, const QString& nombre) {
     return d.filePath(nombre);
 }
 
-// One line per reason: a folder on the way that stops every file below it is named once.
+// One line per reason: a folder that stops every file below it, or the journals of the files in
+// it, is named once.
 void agrega(QStringList& faltas, const QString& ruta, int necesita, const db::Account& cuenta) {
     const QString r = db::accessProblem(ruta, necesita, cuenta);
-    if (!r.isEmpty() && !faltas.contains(r)) faltas << r;
+    if (r.isEmpty()) return;
+    for (const QString& f : faltas)
+        if (r.startsWith(f) || f.startsWith(r)) return;
+    faltas << r;
 }
 
 QString baseDatos(const QString& carpeta) { return entrada(carpeta, QStringLiteral("Base de datos")); }
@@ -60,7 +64,7 @@ QStringList AccesoCarpetaDatos(const QString& carpeta, const db::Account& cuenta
     const QString sucursales = entrada(base, QStringLiteral("Sucursales"));
     for (const QString& corto : QDir(sucursales).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         for (const QString& f : AccesoSucursal(carpeta, corto, cuenta))
-            if (!faltas.contains(f)) faltas << f;
+            if (!faltas.contains(f)) faltas << f;  // a folder on the way is the same line for each
     archivosDe(faltas, entrada(base, QStringLiteral("BDLimpias")), db::Read, cuenta);
     archivosDe(faltas, entrada(carpeta, QStringLiteral("Reports")), db::Read, cuenta);
     const QString impresiones = entrada(carpeta, QStringLiteral("Impresiones"));
@@ -73,7 +77,7 @@ QString TextoSinAcceso(const QString& carpeta, const db::Account& cuenta, const 
     const QString nombre = cuenta.name.isEmpty() ? QString::number(cuenta.uid) : cuenta.name;
     QString t = QStringLiteral("La cuenta %1 no puede usar la carpeta de datos %2 como la necesita una terminal:\n")
                     .arg(nombre, QDir::toNativeSeparators(carpeta));
-    for (const QString& f : faltas) t += QStringLiteral("  - ") + f + QStringLiteral(".\n");
+    for (const QString& f : faltas) t += QStringLiteral("  - ") + f.left(1).toUpper() + f.mid(1) + QStringLiteral(".\n");
     t += QStringLiteral("Quien administra el equipo debe darle permiso: la cuenta %1 en el grupo de la carpeta de "
                         "datos, y las carpetas y archivos de ese grupo con permiso de leer y escribir para el grupo "
                         "(por ejemplo: chgrp -R <grupo> <carpeta>; chmod -R g+rwX <carpeta>; y la carpeta con "

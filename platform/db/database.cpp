@@ -196,12 +196,15 @@ bool detail::createEmptyFile(const QString& path, Error* error) {
         const int err = errno;
         const QString razon = err == EACCES ? accessProblem(QFileInfo(path).absolutePath(), Write, currentAccount())
                                             : QString();
-        if (error)
-            *error = makeError(err == EEXIST ? ErrorKind::NotFound : razon.isEmpty() ? ErrorKind::Other : ErrorKind::Denied,
-                               err == EEXIST ? QStringLiteral("La base de datos %1 ya existe.").arg(path)
-                               : razon.isEmpty()
-                                   ? QStringLiteral("No se pudo crear %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err)))
-                                   : razon);
+        Error e;
+        if (err == EEXIST)
+            e = makeError(ErrorKind::NotFound, QStringLiteral("La base de datos %1 ya existe.").arg(path));
+        else if (!razon.isEmpty())
+            e = makeError(ErrorKind::Denied, razon);
+        else
+            e = makeError(err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other,
+                          QStringLiteral("No se pudo crear %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        if (error) *error = e;
         return false;
     }
     ::close(fd);

@@ -10,10 +10,15 @@
 #include "shell/sucursal.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shell;
 
@@ -233,6 +238,91 @@ TEST_F(ArranqueQuorvel, UnreadableParametersStopInOrder) {
     f.close();
     EXPECT_FALSE(arranca());
     terminoNombrando(archivo);
+}
+
+// Another account of the shop's group, as the start-up sees it: the mode bits decide, whoever runs
+// the test (root included).
+class ArranqueOtraCuenta : public ArranqueQuorvel {
+protected:
+    void SetUp() override {
+        ArranqueQuorvel::SetUp();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.datos).constData(), &st), 0);
+        otra.uid = st.st_uid + 1;
+        otra.name = "caja2";
+        otra.groups = {quint32(st.st_gid)};
+        // The shop's layout: folders rwxrwsr-x, files rw-rw-r--, all of one group, the way in open.
+        for (QString f = c.datos; f != "/"; f = QFileInfo(f).absolutePath())
+            QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOther | QFile::ExeGroup);
+        QDirIterator it(c.datos, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            ::chmod(QFile::encodeName(f).constData(), QFileInfo(f).isDir() ? 02775 : 0664);
+        }
+        CuentaArranque(otra);
+    }
+    void TearDown() override {
+        CuentaArranque(std::nullopt);
+        ArranqueQuorvel::TearDown();
+    }
+    db::Account otra;
+};
+
+TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWhatToAsk) {
+    ASSERT_TRUE(arranca()) << p.lastMessage().toStdString();
+    const QString base = c.datos + "/Base de datos";
+    const struct {
+        QString ruta;
+        int modo;
+        const char* razon;
+    } casos[] = {
+        {base + "/BDcodigos.db", 0600, "no puede leer ni escribir el archivo"},
+        {base + "/BDcodigos.db", 0644, "no puede escribir en el archivo"},
+        {base + "/Sucursales/Centro/BDSucursal.db", 0624, "no puede leer el archivo"},
+        {base + "/Sucursales/Centro/BDSucursal.db", 0640, "no puede escribir en el archivo"},
+        // The print server's lock goes there.
+        {base + "/Sucursales", 02755, "no puede crear archivos en la carpeta"},
+        // Every write makes its journal beside the file.
+        {base + "/Sucursales/Centro", 02755, "no puede crear archivos en la carpeta"},
+        {base, 02755, "no puede crear archivos en la carpeta"},
+        {c.datos, 0700, "no puede entrar en la carpeta"},
+    };
+    for (const auto& k : casos) {
+        prepara();
+        const QByteArray r = QFile::encodeName(k.ruta);
+        const mode_t antes = QFileInfo(k.ruta).isDir() ? 02775 : 0664;
+        ASSERT_EQ(::chmod(r.constData(), mode_t(k.modo)), 0);
+        EXPECT_FALSE(arranca()) << k.ruta.toStdString();
+        ::chmod(r.constData(), antes);
+        EXPECT_TRUE(ProgramaTerminado());
+        ASSERT_EQ(p.messages().size(), 1) << p.messages().join("\n").toStdString();
+        const QString m = p.lastMessage();
+        EXPECT_TRUE(m.contains(QString("%1 %2 (").arg(k.razon, QDir::toNativeSeparators(k.ruta)))) << m.toStdString();
+        EXPECT_TRUE(m.contains("La cuenta caja2")) << m.toStdString();
+        EXPECT_TRUE(m.contains("Quien administra el equipo debe darle permiso")) << m.toStdString();
+        EXPECT_TRUE(m.contains("chmod -R g+rwX")) << m.toStdString();
+        EXPECT_FALSE(m.contains("unable to open")) << m.toStdString();
+    }
+    // Outside the group the same files say so; in it, with the group's rights, the start goes on.
+    prepara();
+    otra.groups = {otra.groups.front() + 1};
+    CuentaArranque(otra);
+    EXPECT_FALSE(arranca());
+    EXPECT_TRUE(p.lastMessage().contains("no puede escribir en el archivo " + QDir::toNativeSeparators(base + "/BDcodigos.db")))
+        << p.lastMessage().toStdString();
+}
+
+// The system itself answers for this process: a file it may not read stops the start with the
+// file's name and the reason, never the engine's English.
+TEST_F(ArranqueQuorvel, ABranchFileThisAccountCannotReadIsNamedInSpanish) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const QString archivo = c.datos + "/Base de datos/Sucursales/Centro/BDSucursal.db";
+    ASSERT_TRUE(QFile::setPermissions(archivo, {}));
+    EXPECT_FALSE(arranca());
+    QFile::setPermissions(archivo, QFile::ReadOwner | QFile::WriteOwner);
+    terminoNombrando(archivo);
+    EXPECT_TRUE(p.lastMessage().contains("no puede leer ni escribir el archivo")) << p.lastMessage().toStdString();
+    EXPECT_FALSE(p.lastMessage().contains("unable to open")) << p.lastMessage().toStdString();
 }
 
 class ParametrosSucursal : public ArranqueQuorvel {
