@@ -46,7 +46,6 @@ QStringList AccesoCentral(const QString& carpeta, const db::Account& cuenta) {
     agrega(faltas, base, rw, cuenta);
     agrega(faltas, entrada(base, QStringLiteral("BDcodigos.db")), rw, cuenta);
     agrega(faltas, entrada(base, QStringLiteral("Datos.db")), rw, cuenta);
-    agrega(faltas, entrada(base, QStringLiteral("Sucursales")), rw, cuenta);
     return faltas;
 }
 
@@ -62,6 +61,7 @@ QStringList AccesoCarpetaDatos(const QString& carpeta, const db::Account& cuenta
     QStringList faltas = AccesoCentral(carpeta, cuenta);
     const QString base = baseDatos(carpeta);
     const QString sucursales = entrada(base, QStringLiteral("Sucursales"));
+    agrega(faltas, sucursales, db::Read | db::Write, cuenta);  // a new branch's folder, the print server's lock
     for (const QString& corto : QDir(sucursales).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         for (const QString& f : AccesoSucursal(carpeta, corto, cuenta))
             if (!faltas.contains(f)) faltas << f;  // a folder on the way is the same line for each

@@ -11,12 +11,13 @@
 
 namespace shell {
 
-// The data folder itself, "Base de datos/", the central file, the monitor log and Sucursales/.
+// What every terminal needs to start: the data folder itself, "Base de datos/", the central file and
+// the monitor log.
 QStringList AccesoCentral(const QString& carpeta, const db::Account& cuenta);
 // The folder and file of the branch of that short name.
 QStringList AccesoSucursal(const QString& carpeta, const QString& corto, const db::Account& cuenta);
-// All of the folder: the central part, every branch found, the clean templates, Reports/ and the
-// demo's printer files (Impresiones/) when there are.
+// All of the folder: the central part, Sucursales/ and every branch found in it, the clean
+// templates, Reports/ and the demo's printer files (Impresiones/) when there are.
 QStringList AccesoCarpetaDatos(const QString& carpeta, const db::Account& cuenta);
 // What a person reads: each thing the account cannot use, and what to ask for. "" when none.
 QString TextoSinAcceso(const QString& carpeta, const db::Account& cuenta, const QStringList& faltas);

@@ -1,7 +1,9 @@
 #pragma once
 // Creates the files the programs need from the schema scripts: the application folder (Quorvel's
 // and the print server's Direccion.db) and a data folder (central file, monitor log, clean
-// templates, branch 1 and Reports/). Nothing that exists is ever overwritten.
+// templates, branch 1 and Reports/). Nothing that exists is ever overwritten. Every file made has
+// the mode the umask leaves of rw-rw-rw- and, in a setgid folder, the folder's group, as the
+// folders made have: a shop's accounts of one group with umask 002 all read and write them.
 
 #include "platform/db/access.h"
 #include "platform/db/database.h"

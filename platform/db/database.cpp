@@ -79,8 +79,9 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
                                        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
             // A file this account may not read: say which and why, in the program's words.
-            const QString razon = (rc & 0xff) == SQLITE_CANTOPEN ? accessProblem(d->path_, Read, currentAccount())
-                                                                 : QString();
+            const QString razon = (rc & 0xff) == SQLITE_CANTOPEN
+                                      ? accessProblem(d->path_, options.readOnly ? Read : Read | Write, currentAccount())
+                                      : QString();
             Error e = razon.isEmpty() ? detail::engineError(rc, h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString())
                                       : makeError(ErrorKind::Denied, razon);
             sqlite3_close(h);

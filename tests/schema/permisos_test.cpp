@@ -134,6 +134,8 @@ TEST_F(DataFolderTest, ANewTerminalIsToldEveryFileItsAccountCannotUseBeforeItIsA
         // Every branch, not only the one this terminal starts in.
         {base + QStringLiteral("/Sucursales/Norte/BDSucursal.db"), 0640, "no puede escribir en el archivo"},
         {base + QStringLiteral("/Sucursales/Norte"), 02755, "no puede crear archivos en la carpeta"},
+        // A new branch's folder and the print server's lock go there.
+        {base + QStringLiteral("/Sucursales"), 02755, "no puede crear archivos en la carpeta"},
         {base + QStringLiteral("/BDLimpias/SucursalL.db"), 0600, "no puede leer el archivo"},
         {d + QStringLiteral("/Reports/Factura.html"), 0620, "no puede leer el archivo"},
         {d + QStringLiteral("/Reports"), 02700, "no puede entrar en la carpeta"},

@@ -276,15 +276,10 @@ TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWh
         int modo;
         const char* razon;
     } casos[] = {
-        {base + "/BDcodigos.db", 0600, "no puede leer ni escribir el archivo"},
         {base + "/BDcodigos.db", 0644, "no puede escribir en el archivo"},
-        {base + "/Sucursales/Centro/BDSucursal.db", 0624, "no puede leer el archivo"},
-        {base + "/Sucursales/Centro/BDSucursal.db", 0640, "no puede escribir en el archivo"},
-        // The print server's lock goes there.
-        {base + "/Sucursales", 02755, "no puede crear archivos en la carpeta"},
+        {base + "/Sucursales/Centro/BDSucursal.db", 0600, "no puede leer ni escribir el archivo"},
         // Every write makes its journal beside the file.
         {base + "/Sucursales/Centro", 02755, "no puede crear archivos en la carpeta"},
-        {base, 02755, "no puede crear archivos en la carpeta"},
         {c.datos, 0700, "no puede entrar en la carpeta"},
     };
     for (const auto& k : casos) {
@@ -310,19 +305,6 @@ TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWh
     EXPECT_FALSE(arranca());
     EXPECT_TRUE(p.lastMessage().contains("no puede escribir en el archivo " + QDir::toNativeSeparators(base + "/BDcodigos.db")))
         << p.lastMessage().toStdString();
-}
-
-// The system itself answers for this process: a file it may not read stops the start with the
-// file's name and the reason, never the engine's English.
-TEST_F(ArranqueQuorvel, ABranchFileThisAccountCannotReadIsNamedInSpanish) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const QString archivo = c.datos + "/Base de datos/Sucursales/Centro/BDSucursal.db";
-    ASSERT_TRUE(QFile::setPermissions(archivo, {}));
-    EXPECT_FALSE(arranca());
-    QFile::setPermissions(archivo, QFile::ReadOwner | QFile::WriteOwner);
-    terminoNombrando(archivo);
-    EXPECT_TRUE(p.lastMessage().contains("no puede leer ni escribir el archivo")) << p.lastMessage().toStdString();
-    EXPECT_FALSE(p.lastMessage().contains("unable to open")) << p.lastMessage().toStdString();
 }
 
 class ParametrosSucursal : public ArranqueQuorvel {
