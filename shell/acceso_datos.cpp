@@ -36,7 +36,12 @@ void archivosDe(QStringList& faltas, const QString& carpeta, int necesita, const
     }
 }
 
+std::optional<db::Account> g_cuenta;
+
 }  // namespace
+
+db::Account CuentaTerminal() { return g_cuenta ? *g_cuenta : db::currentAccount(); }
+void PonCuentaTerminal(std::optional<db::Account> otra) { g_cuenta = std::move(otra); }
 
 QStringList AccesoCentral(const QString& carpeta, const db::Account& cuenta) {
     QStringList faltas;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace shell {
 
 // What every terminal needs to start: the data folder itself, "Base de datos/", the central file and
@@ -19,6 +21,10 @@ QStringList AccesoSucursal(const QString& carpeta, const QString& corto, const d
 // All of the folder: the central part, Sucursales/ and every branch found in it, the clean
 // templates, Reports/ and the demo's printer files (Impresiones/) when there are.
 QStringList AccesoCarpetaDatos(const QString& carpeta, const db::Account& cuenta);
+// The account this terminal runs as: this process's, unless a test names another (nullopt goes back).
+db::Account CuentaTerminal();
+void PonCuentaTerminal(std::optional<db::Account> otra);
+
 // What a person reads: each thing the account cannot use, and what to ask for. "" when none.
 QString TextoSinAcceso(const QString& carpeta, const db::Account& cuenta, const QStringList& faltas);
 

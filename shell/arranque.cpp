@@ -31,14 +31,10 @@ bool detiene(const QString& texto) {
 
 QString nativa(const QString& ruta) { return QDir::toNativeSeparators(ruta); }
 
-std::optional<db::Account> g_cuenta;
-
-db::Account cuenta() { return g_cuenta ? *g_cuenta : db::currentAccount(); }
-
 // Stops the start-up, naming what this terminal's account lacks in the data folder and whom to ask.
 bool puedeUsar(const QStringList& faltas) {
     if (faltas.isEmpty()) return true;
-    return detiene(TextoSinAcceso(G().CarpetaDatos, cuenta(), faltas) +
+    return detiene(TextoSinAcceso(G().CarpetaDatos, CuentaTerminal(), faltas) +
                    QStringLiteral("\nEl programa termina; vuelva a abrirlo cuando tenga el permiso."));
 }
 
@@ -57,8 +53,6 @@ bool entero(const QVariant& v, qint64* n) {
 bool g_recuperando = false;
 
 }  // namespace
-
-void CuentaArranque(std::optional<db::Account> otra) { g_cuenta = std::move(otra); }
 
 QString TextoRecuperacion(const QString& carpetaDatos) {
     return QStringLiteral("No se logró leer la base de datos con la dirección: ") + carpetaDatos +
@@ -196,7 +190,7 @@ bool LeerParametros() {
     PonEstado(2, QStringLiteral("Leyendo parámetros empresa..."));
     // An account that may not read or write the shared files is told which and what to ask for,
     // before any read fails with a reason that points elsewhere (a wrong data folder).
-    if (QFileInfo(RutaBDCodigos()).isFile() && !puedeUsar(AccesoCentral(g.CarpetaDatos, cuenta())))
+    if (QFileInfo(RutaBDCodigos()).isFile() && !puedeUsar(AccesoCentral(g.CarpetaDatos, CuentaTerminal())))
         return false;
     if (!LeerSucursales()) return false;
     const QString archivo = nativa(RutaBDCodigos());
@@ -230,8 +224,6 @@ bool LeerParametros() {
     g.TFuente = 9;
     PonEstado(2, QString());
     if (QFileInfo(RutaBDSucursal(g.SucursalActual)).isFile() && !g.DescripcionC[g.SucursalActual].isEmpty()) {
-        if (!puedeUsar(AccesoSucursal(g.CarpetaDatos, g.DescripcionC[g.SucursalActual], cuenta())))
-            return false;
         if (!EstableceSucursal()) {
             TerminaPrograma();
             return false;

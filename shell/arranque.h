@@ -7,11 +7,7 @@
 // returns false; the caller then returns at once. An account that cannot read or write the shared
 // files is told which, why and what to ask for before anything is read from them.
 
-#include "platform/db/access.h"
-
 #include <QString>
-
-#include <optional>
 
 namespace shell {
 
@@ -44,10 +40,6 @@ void RecuperaRutaDatos();
 void Establecerutaerr();
 // Links the shared tables of the current branch file to the central file of CarpetaDatos again.
 void CreaLigasaBDCodigos();
-
-// The account whose rights on the data folder the start-up checks: this process's, unless a test
-// names another (nullopt goes back to this process's).
-void CuentaArranque(std::optional<db::Account> otra);
 
 // The start-up reads after Dir: LeerParametros, InitFormasdePago, panel 3 (data folder in capitals)
 // and the two file paths. False when the program is to end.

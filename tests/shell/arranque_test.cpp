@@ -3,6 +3,7 @@
 #include "platform/system/system.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "shell/acceso_datos.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
@@ -259,10 +260,10 @@ protected:
             const QString f = it.next();
             ::chmod(QFile::encodeName(f).constData(), QFileInfo(f).isDir() ? 02775 : 0664);
         }
-        CuentaArranque(otra);
+        PonCuentaTerminal(otra);
     }
     void TearDown() override {
-        CuentaArranque(std::nullopt);
+        PonCuentaTerminal(std::nullopt);
         ArranqueQuorvel::TearDown();
     }
     db::Account otra;
@@ -301,7 +302,7 @@ TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWh
     // Outside the group the same files say so; in it, with the group's rights, the start goes on.
     prepara();
     otra.groups = {otra.groups.front() + 1};
-    CuentaArranque(otra);
+    PonCuentaTerminal(otra);
     EXPECT_FALSE(arranca());
     EXPECT_TRUE(p.lastMessage().contains("no puede escribir en el archivo " + QDir::toNativeSeparators(base + "/BDcodigos.db")))
         << p.lastMessage().toStdString();
