@@ -25,6 +25,9 @@ QStringList AccesoCarpetaDatos(const QString& carpeta, const db::Account& cuenta
 db::Account CuentaTerminal();
 void PonCuentaTerminal(std::optional<db::Account> otra);
 
+// Said after TextoSinAcceso when the program ends for it.
+inline constexpr char kTerminaSinPermiso[] = "El programa termina; vuelva a abrirlo cuando tenga el permiso.";
+
 // What a person reads: each thing the account cannot use, and what to ask for. "" when none.
 QString TextoSinAcceso(const QString& carpeta, const db::Account& cuenta, const QStringList& faltas);
 

@@ -34,8 +34,8 @@ QString nativa(const QString& ruta) { return QDir::toNativeSeparators(ruta); }
 // Stops the start-up, naming what this terminal's account lacks in the data folder and whom to ask.
 bool puedeUsar(const QStringList& faltas) {
     if (faltas.isEmpty()) return true;
-    return detiene(TextoSinAcceso(G().CarpetaDatos, CuentaTerminal(), faltas) +
-                   QStringLiteral("\nEl programa termina; vuelva a abrirlo cuando tenga el permiso."));
+    return detiene(TextoSinAcceso(G().CarpetaDatos, CuentaTerminal(), faltas) + QStringLiteral("\n") +
+                   QString::fromUtf8(kTerminaSinPermiso));
 }
 
 // A whole number stored in a field: integer or real without fraction, or text of digits.

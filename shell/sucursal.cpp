@@ -141,8 +141,10 @@ bool EstableceSucursal() {
     // fails (or, read-only, the first sale does).
     if (const QStringList faltas = AccesoSucursal(g.CarpetaDatos, corto, CuentaTerminal()); !faltas.isEmpty()) {
         PonEstado(2, QString());
-        ui::defaultPrompts().message(TextoSinAcceso(g.CarpetaDatos, CuentaTerminal(), faltas), ui::Icon::Critical,
-                                     QStringLiteral("Parámetros de la sucursal"));
+        QString texto = TextoSinAcceso(g.CarpetaDatos, CuentaTerminal(), faltas);
+        // Before anyone logged in this is the start-up, which ends when the branch cannot be read.
+        if (g.UsuarioActual.isEmpty()) texto += QStringLiteral("\n") + QString::fromUtf8(kTerminaSinPermiso);
+        ui::defaultPrompts().message(texto, ui::Icon::Critical, QStringLiteral("Parámetros de la sucursal"));
         return false;
     }
 

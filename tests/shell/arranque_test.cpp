@@ -297,6 +297,7 @@ TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWh
         EXPECT_TRUE(m.contains("La cuenta caja2")) << m.toStdString();
         EXPECT_TRUE(m.contains("Quien administra el equipo debe darle permiso")) << m.toStdString();
         EXPECT_TRUE(m.contains("chmod -R g+rwX")) << m.toStdString();
+        EXPECT_TRUE(m.endsWith(kTerminaSinPermiso)) << m.toStdString();
         EXPECT_FALSE(m.contains("unable to open")) << m.toStdString();
     }
     // Outside the group the same files say so; in it, with the group's rights, the start goes on.
