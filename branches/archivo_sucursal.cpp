@@ -1,5 +1,6 @@
 #include "branches/archivo_sucursal.h"
 
+#include "platform/db/access.h"
 #include "platform/db/database.h"
 #include "shell/ligas.h"
 
@@ -95,6 +96,8 @@ bool CreaArchivoSucursal(const QString& plantilla, const QString& destino, const
         return deshaz(QStringLiteral("No se pudo ligar la tabla %1 al archivo central: %2").arg(f.tabla, f.razon));
     }
     db::Database::closeAll(temporal);
+    // The temporary file was made private; the branch file is shared like the central one.
+    if (QString mal; !db::giveNewFileMode(temporal, &mal)) return deshaz(mal);
     // rename() never replaces: a file made meanwhile by someone else stays as it is.
     if (!QFile::rename(temporal, destino))
         return deshaz(QStringLiteral("No se pudo dar su nombre al archivo %1.").arg(QDir::toNativeSeparators(destino)));

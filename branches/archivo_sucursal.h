@@ -12,8 +12,9 @@ QString ValidaNombreCorto(const QString& corto);
 
 // Copies the template under a temporary name beside `destino`, writes `numero` into
 // Parametros.Sucursal, links the twelve central tables of `central`, and only then gives the copy
-// its name. `clave` is the password of the template and the central file. An existing `destino` is never replaced; on any failure nothing is left behind and
-// *error says why (Spanish).
+// its name, with the mode and group of a new file of the folder (db::giveNewFileMode), as the
+// central file has. `clave` is the password of the template and the central file. An existing
+// `destino` is never replaced; on any failure nothing is left behind and *error says why (Spanish).
 bool CreaArchivoSucursal(const QString& plantilla, const QString& destino, const QString& central,
                          int numero, const QString& clave, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "branches/archivo_sucursal.h"
 #include "branches/archivos.h"
+#include "platform/db/access.h"
 #include "platform/ui/prompts.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
@@ -99,9 +100,8 @@ QString RutaPlantillaLimpia() {
 }
 
 bool CopiaPlantillaLimpia(const QString& destino) {
-    if (!QFile::copy(RutaPlantillaLimpia(), destino)) return false;
-    QFile::setPermissions(destino, QFile::permissions(destino) | QFile::WriteOwner);
-    return true;
+    // A new file, not the template's twin: the template's own mode stays with it.
+    return QFile::copy(RutaPlantillaLimpia(), destino) && db::giveNewFileMode(destino);
 }
 
 QString ConExtensionBD(const QString& ruta) {

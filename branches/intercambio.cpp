@@ -2,6 +2,7 @@
 
 #include "branches/archivos.h"
 #include "branches/catalogo.h"
+#include "platform/db/access.h"
 #include "platform/db/database.h"
 #include "platform/db/script.h"
 #include "platform/ui/prompts.h"
@@ -150,7 +151,11 @@ bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Pr
         QFile::remove(t);
         return rechaza(QStringLiteral("no se pudo copiar junto a %1").arg(nativa(destino)));
     }
-    QFile::setPermissions(t, QFile::permissions(t) | QFile::WriteOwner);
+    // The file brought in becomes a file of the data folder: its mode and group are the folder's.
+    if (QString mal; !db::giveNewFileMode(t, &mal)) {
+        QFile::remove(t);
+        return rechaza(mal);
+    }
     const QString respaldo = destino + QStringLiteral(".bak");
     QString error;
     bool bien = true;

@@ -1,8 +1,10 @@
 #include "shell/arranque.h"
 
+#include "platform/db/access.h"
 #include "platform/db/database.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "shell/acceso_datos.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
@@ -28,6 +30,13 @@ bool detiene(const QString& texto) {
 }
 
 QString nativa(const QString& ruta) { return QDir::toNativeSeparators(ruta); }
+
+// Stops the start-up, naming what this terminal's account lacks in the data folder and whom to ask.
+bool puedeUsar(const QStringList& faltas) {
+    if (faltas.isEmpty()) return true;
+    return detiene(TextoSinAcceso(G().CarpetaDatos, CuentaTerminal(), faltas) + QStringLiteral("\n") +
+                   QString::fromUtf8(kTerminaSinPermiso));
+}
 
 // A whole number stored in a field: integer or real without fraction, or text of digits.
 bool entero(const QVariant& v, qint64* n) {
@@ -179,6 +188,10 @@ void LeerMonedas() {
 bool LeerParametros() {
     auto& g = G();
     PonEstado(2, QStringLiteral("Leyendo parámetros empresa..."));
+    // An account that may not read or write the shared files is told which and what to ask for,
+    // before any read fails with a reason that points elsewhere (a wrong data folder).
+    if (QFileInfo(RutaBDCodigos()).isFile() && !puedeUsar(AccesoCentral(g.CarpetaDatos, CuentaTerminal())))
+        return false;
     if (!LeerSucursales()) return false;
     const QString archivo = nativa(RutaBDCodigos());
     db::Error e;

@@ -4,7 +4,8 @@
 // parameters; the data-path recovery when the central file cannot be read.
 //
 // Every routine that can stop the start-up shows its Spanish message, calls TerminaPrograma() and
-// returns false; the caller then returns at once.
+// returns false; the caller then returns at once. An account that cannot read or write the shared
+// files is told which, why and what to ask for before anything is read from them.
 
 #include <QString>
 

@@ -346,6 +346,8 @@ QString TextoErrorBD(const db::Error& error) {
         return QString::fromUtf8("La contraseña del archivo de datos no es la correcta.");
     case db::ErrorKind::Closed:
         return QString::fromUtf8("El archivo de datos se cerró; vuelva a abrir la ventana.");
+    case db::ErrorKind::Denied:  // the layer names the file and the rights it lacks
+        return QString::fromUtf8("No se pudo leer o grabar en la base de datos: ") + error.message + u'.';
     case db::ErrorKind::Other:
         // What the engine said, in the program's words (TextoMotor never passes its English on).
         if (!error.message.isEmpty())

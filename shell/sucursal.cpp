@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/system/system.h"
 #include "platform/ui/prompts.h"
+#include "shell/acceso_datos.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
@@ -136,6 +137,16 @@ bool EstableceSucursal() {
     };
     if (suc < 0 || suc > 10) return falla(QStringLiteral("el número de sucursal %1 no es válido").arg(suc));
     if (!QFileInfo(ruta).isFile()) return falla(QStringLiteral("no existe el archivo"));
+    // A branch file this account may not read or write: which, why, and whom to ask, before a read
+    // fails (or, read-only, the first sale does).
+    if (const QStringList faltas = AccesoSucursal(g.CarpetaDatos, corto, CuentaTerminal()); !faltas.isEmpty()) {
+        PonEstado(2, QString());
+        QString texto = TextoSinAcceso(g.CarpetaDatos, CuentaTerminal(), faltas);
+        // Before anyone logged in this is the start-up, which ends when the branch cannot be read.
+        if (g.UsuarioActual.isEmpty()) texto += QStringLiteral("\n") + QString::fromUtf8(kTerminaSinPermiso);
+        ui::defaultPrompts().message(texto, ui::Icon::Critical, QStringLiteral("Parámetros de la sucursal"));
+        return false;
+    }
 
     db::Error e;
     db::Database* bd = BDSucursal(&e);

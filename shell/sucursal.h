@@ -8,7 +8,8 @@ namespace shell {
 
 // Reads the first row of Parametros of the current branch file. On a missing file or table, a
 // missing column, Null where a value is required, or a number outside its type: a message naming
-// the file and the field, and false (nothing after the failing field is read).
+// the file and the field, and false (nothing after the failing field is read). A branch file or
+// folder this terminal's account cannot read or write is named first, with why and whom to ask.
 bool EstableceSucursal();
 
 // The tax percent the branch charges on a taxed line: its IVA parameter when that is not 0, else 16.

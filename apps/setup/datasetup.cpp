@@ -1,6 +1,8 @@
 #include "apps/setup/datasetup.h"
 
 #include "branches/archivo_sucursal.h"
+#include "platform/db/access.h"
+#include "shell/acceso_datos.h"
 #include "shell/password.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 namespace datasetup {
 
@@ -77,6 +81,12 @@ QString shortNameOfBranch(const QString& dataFolder, int number, QString* error)
     return v->toString().trimmed();
 }
 
+// Copies into <data>/Reports every template it lacks. A copy is a new file of the data folder: it
+// gets the mode and group every new file there gets, never the mode of the template it came from.
+// The paths made go to *created, the names to *added.
+bool copiaPlantillas(const QString& dataFolder, const QString& templatesDir, QStringList* created,
+                     QStringList* added, QString* error);
+
 QStringList templateFiles(const QString& templatesDir) {
     QStringList out;
     if (templatesDir.isEmpty()) return out;
@@ -84,6 +94,23 @@ QStringList templateFiles(const QString& templatesDir) {
     if (!dir.exists()) return out;
     for (const QString& f : dir.entryList(QDir::Files, QDir::Name)) out << f;
     return out;
+}
+
+bool copiaPlantillas(const QString& dataFolder, const QString& templatesDir, QStringList* created,
+                     QStringList* added, QString* error) {
+    const QString reportes = rutaReportes(dataFolder);
+    if (!QDir().mkpath(reportes))
+        return setError(error, QStringLiteral("No se pudo crear la carpeta %1").arg(reportes));
+    for (const QString& f : templateFiles(templatesDir)) {
+        const QString destino = QDir(reportes).filePath(f);
+        if (QFileInfo::exists(destino)) continue;
+        if (!QFile::copy(QDir(templatesDir).filePath(f), destino))
+            return setError(error, QStringLiteral("No se pudo copiar la plantilla de reporte %1").arg(f));
+        if (!db::giveNewFileMode(destino, error)) return false;
+        if (created) *created << destino;
+        if (added) *added << f;
+    }
+    return true;
 }
 
 }  // namespace
@@ -246,8 +273,9 @@ bool createBranch(const QString& dataFolder, const QString& shortName, int numbe
 
 bool createDataFolder(const Options& o, QString* error, QStringList* created) {
     const QString d = o.dataFolder;
-    for (const QString& p : plannedFiles(Options{QString(), d, o.terminal, o.sucursal, false,
-                                                 o.schemaDir, o.templatesDir}))
+    Options soloDatos = o;
+    soloDatos.appFolder.clear();
+    for (const QString& p : plannedFiles(soloDatos))
         if (QFileInfo::exists(p))
             return setError(error, QStringLiteral("El archivo ya existe, no se sobrescribe: %1").arg(p));
 
@@ -277,15 +305,7 @@ bool createDataFolder(const Options& o, QString* error, QStringList* created) {
     if (!createBranch(d, corto, 1, error)) return false;
     if (created) *created << rutaSucursal(d, corto);
 
-    const QString reportes = rutaReportes(d);
-    if (!QDir().mkpath(reportes))
-        return setError(error, QStringLiteral("No se pudo crear la carpeta %1").arg(reportes));
-    for (const QString& f : templateFiles(o.templatesDir)) {
-        const QString destino = QDir(reportes).filePath(f);
-        if (!QFile::copy(QDir(o.templatesDir).filePath(f), destino))
-            return setError(error, QStringLiteral("No se pudo copiar la plantilla de reporte %1").arg(f));
-        if (created) *created << destino;
-    }
+    if (!copiaPlantillas(d, o.templatesDir, created, nullptr, error)) return false;
     if (o.demo && !addDemoCatalogue(d, corto, error)) return false;
     return true;
 }
@@ -425,17 +445,24 @@ bool addMissingTemplates(const QString& dataFolder, const QString& templatesDir,
                          QString* error) {
     if (!QFileInfo::exists(rutaBDCodigos(dataFolder)))
         return setError(error, QStringLiteral("La carpeta %1 no es una carpeta de datos.").arg(dataFolder));
-    const QString reportes = rutaReportes(dataFolder);
-    if (!QDir().mkpath(reportes))
-        return setError(error, QStringLiteral("No se pudo crear la carpeta %1").arg(reportes));
-    for (const QString& f : templateFiles(templatesDir)) {
-        const QString destino = QDir(reportes).filePath(f);
-        if (QFileInfo::exists(destino)) continue;
-        if (!QFile::copy(QDir(templatesDir).filePath(f), destino))
-            return setError(error, QStringLiteral("No se pudo copiar la plantilla de reporte %1").arg(f));
-        if (added) *added << f;
+    return copiaPlantillas(dataFolder, templatesDir, nullptr, added, error);
+}
+
+std::optional<db::Account> cuentaDeTerminal(const Options& o, QString* error) {
+    if (!o.cuenta.isEmpty()) {
+        auto a = db::accountNamed(o.cuenta);
+        if (!a) setError(error, QStringLiteral("No existe la cuenta %1 en este equipo.").arg(o.cuenta));
+        return a;
     }
-    return true;
+    const db::Account yo = db::currentAccount();
+    if (yo.uid != 0 || o.appFolder.isEmpty()) return yo;
+    // Root making a terminal for someone: the owner of the folder the application folder goes in.
+    QString f = QDir::cleanPath(QDir(o.appFolder).absolutePath());
+    while (!QFileInfo::exists(f) && QFileInfo(f).absolutePath() != f) f = QFileInfo(f).absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(f).constData(), &st) == 0 && st.st_uid != 0)
+        if (auto a = db::accountNamed(QString::number(st.st_uid))) return a;
+    return yo;
 }
 
 Result addTerminal(const Options& o) {
@@ -459,12 +486,24 @@ Result addTerminal(const Options& o) {
                         .arg(corto, QDir::toNativeSeparators(rutaSucursal(o.dataFolder, corto)));
         return r;
     }
+    const auto cuenta = cuentaDeTerminal(o, &r.message);
+    if (!cuenta) return r;
     if (!createAppFolder(o, &r.message, &r.created, &r.warning)) return r;
     r.ok = true;
+    // What the terminal's account cannot use is said first, then that the terminal was added.
+    QString acceso =
+        shell::TextoSinAcceso(o.dataFolder, *cuenta, shell::AccesoCarpetaDatos(o.dataFolder, *cuenta)).trimmed();
+    if (cuenta->uid == 0)
+        acceso = QStringLiteral("Los permisos se revisaron para la cuenta root, que puede abrir todo: indique con "
+                                "--cuenta la cuenta con la que se usará esta terminal.");
     r.message = QStringLiteral("Terminal %1 agregada a la carpeta de datos %2 (sucursal %3). Archivos creados:\n  %4")
                     .arg(o.terminal)
                     .arg(QDir::toNativeSeparators(o.dataFolder), corto, r.created.join(QStringLiteral("\n  ")));
     if (!r.warning.isEmpty()) r.message += QStringLiteral("\n") + r.warning;
+    if (!acceso.isEmpty()) {
+        r.message.prepend(acceso + QStringLiteral("\n"));
+        r.warning = r.warning.isEmpty() ? acceso : acceso + QStringLiteral("\n") + r.warning;
+    }
     return r;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Creates the files the programs need from the schema scripts: the application folder (Quorvel's
 // and the print server's Direccion.db) and a data folder (central file, monitor log, clean
-// templates, branch 1 and Reports/). Nothing that exists is ever overwritten.
+// templates, branch 1 and Reports/). Nothing that exists is ever overwritten. Every file made has
+// the mode the umask leaves of rw-rw-rw- and, in a setgid folder, the folder's group, as the
+// folders made have: a shop's accounts of one group with umask 002 all read and write them.
 
+#include "platform/db/access.h"
 #include "platform/db/database.h"
 #include "platform/db/script.h"
 
@@ -38,6 +41,9 @@ struct Options {
     QString templatesDir = defaultTemplatesDir();
     // The print server the application folder gets in Plovix/, where Quorvel starts it; "" = none.
     QString printServer = defaultPrintServer();
+    // The account that will run this terminal, by login name or number; "" = the one running the
+    // tool, or, when that is root, the owner of the folder the application folder is made in.
+    QString cuenta;
 };
 
 struct Result {
@@ -53,8 +59,13 @@ QStringList plannedFiles(const Options& options);
 // it makes the application folder alone (addTerminal) and only reads the data folder.
 Result run(const Options& options);
 // An application folder for another terminal of an existing data folder, whose branch
-// options.sucursal must exist there with its file. Nothing in the data folder is written.
+// options.sucursal must exist there with its file. Nothing in the data folder is written. The
+// message first names every file and folder of the data folder the terminal's account
+// (cuentaDeTerminal) cannot read or write as a terminal needs, then says the terminal was added.
 Result addTerminal(const Options& options);
+// The account a new terminal's permissions are checked for (Options::cuenta); nullopt and *error
+// when the name is not an account of this machine.
+std::optional<db::Account> cuentaDeTerminal(const Options& options, QString* error);
 
 // Steps of run(), each refusing an existing target. The application folder gets the print server in
 // Plovix/ (a link to options.printServer, a copy where links cannot be made); without one, or when

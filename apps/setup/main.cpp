@@ -32,7 +32,13 @@ int main(int argc, char** argv) {
         QStringLiteral("plantillas"),
         QStringLiteral("Agrega a la carpeta de datos existente (--datos) las plantillas de reporte que le faltan; "
                        "nunca reemplaza una."));
-    parser.addOptions({aplicacion, datos, terminal, sucursal, demo, plantillas});
+    const QCommandLineOption cuenta(
+        QStringLiteral("cuenta"),
+        QStringLiteral("Cuenta con la que se usará la terminal que se agrega, para revisar sus permisos sobre la "
+                       "carpeta de datos (la que ejecuta esta herramienta si se omite; siendo root, la dueña de la "
+                       "carpeta donde se crea la de la aplicación)."),
+        QStringLiteral("usuario"));
+    parser.addOptions({aplicacion, datos, terminal, sucursal, demo, plantillas, cuenta});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
     o.terminal = parser.value(terminal).toInt(&okT);
     o.sucursal = parser.value(sucursal).toInt(&okS);
     o.demo = parser.isSet(demo);
+    o.cuenta = parser.value(cuenta);
     if (!okT || !okS) {
         err << "La terminal y la sucursal deben ser números.\n";
         return 2;

@@ -1,10 +1,12 @@
 // Opening and closing files, and the registry of every open handle (statements: statements.cpp;
 // write transactions: transactions.cpp; linked tables: links.cpp; saved queries: queries.cpp).
 #include "platform/db/database.h"
+#include "platform/db/access.h"
 #include "platform/db/internal.h"
 #include "platform/db/script.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -14,6 +16,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -71,7 +78,12 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
         const int rc = sqlite3_open_v2(d->path_.toUtf8().constData(), &h,
                                        options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
-            Error e = detail::engineError(h, rc);
+            // A file this account may not read: say which and why, in the program's words.
+            const QString razon = (rc & 0xff) == SQLITE_CANTOPEN
+                                      ? accessProblem(d->path_, options.readOnly ? Read : Read | Write, currentAccount())
+                                      : QString();
+            Error e = razon.isEmpty() ? detail::engineError(rc, h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString())
+                                      : makeError(ErrorKind::Denied, razon);
             sqlite3_close(h);
             if (e.message.isEmpty()) e = makeError(ErrorKind::Other, QStringLiteral("No se pudo abrir %1.").arg(path));
             return failOpen(e);
@@ -119,7 +131,7 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
             if (!d->attachSource(s, options.password, &alias, ae)) {
                 // A missing central file leaves the linked tables unreachable (no such table on
                 // use); a wrong password there is the same refusal as on this file.
-                if (ae.kind == ErrorKind::WrongPassword || ae.kind == ErrorKind::Corrupt)
+                if (ae.kind == ErrorKind::WrongPassword || ae.kind == ErrorKind::Corrupt || ae.kind == ErrorKind::Denied)
                     return failOpen(ae);
                 d->lastError_ = ae;
             }
@@ -136,8 +148,10 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
                                QStringLiteral("La base de datos %1 ya existe.").arg(path));
         return nullptr;
     }
+    // Made as a folder is made: the umask decides the mode, a setgid folder the group.
+    if (!detail::createEmptyFile(path, error)) return nullptr;
     {
-        // The engine makes the file; the layer's tables go in through the one way statements run.
+        // The engine fills the file; the layer's tables go in through the one way statements run.
         sqlite3* h = nullptr;
         const int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &h,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -176,6 +190,27 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 }
 
 void DatabaseRegistry::interruptLocked(sqlite3* h) { sqlite3_interrupt(h); }
+
+bool detail::createEmptyFile(const QString& path, Error* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        const QString razon = err == EACCES ? accessProblem(QFileInfo(path).absolutePath(), Write, currentAccount())
+                                            : QString();
+        Error e;
+        if (err == EEXIST)
+            e = makeError(ErrorKind::NotFound, QStringLiteral("La base de datos %1 ya existe.").arg(path));
+        else if (!razon.isEmpty())
+            e = makeError(ErrorKind::Denied, razon);
+        else
+            e = makeError(err == ENOENT ? ErrorKind::NotFound : ErrorKind::Other,
+                          QStringLiteral("No se pudo crear %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        if (error) *error = e;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
 
 bool Database::closeAll(const QString& path, int waitMs) { return DatabaseRegistry::closeAll(path, waitMs); }
 

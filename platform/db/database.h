@@ -72,6 +72,7 @@ enum class ErrorKind {
     NoSuchTable,    // a table, view or saved query that is not there
     Corrupt,        // damaged file or not a database
     Closed,         // the handle was closed by closeAll()
+    Denied,         // this account may not read or write the file or its folder (message says which)
     Other
 };
 

@@ -57,6 +57,10 @@ void addFunctions(sqlite3* h);
 // for a busy file (transactions.cpp).
 Error waitFor(const LockWait& wait, const std::function<Error()>& attempt);
 
+// Makes an empty file that must not exist, with the mode the umask leaves of rw-rw-rw- (the engine
+// alone would leave rw-r--r--), for the engine to fill: a new file or a VACUUM INTO copy.
+bool createEmptyFile(const QString& path, Error* error);
+
 // The file's canonical path, or its absolute one while it does not exist.
 QString canonicalPath(const QString& path);
 // A statement without blanks or semicolons at its end.

@@ -1,5 +1,6 @@
 // Linked tables: a branch file reaches the central file's tables through the attached file.
 #include "platform/db/database.h"
+#include "platform/db/access.h"
 #include "platform/db/internal.h"
 
 #include <QDir>
@@ -56,7 +57,8 @@ bool Database::attachSource(const QString& sourceFile, const QString& password, 
     Trusted own(*this);  // the attachment and the password read below are the layer's own
     Error ae;
     if (!exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdent(name)), {found}, &ae)) {
-        e = ae;
+        const QString razon = accessProblem(found, Read, currentAccount());
+        e = razon.isEmpty() ? ae : makeError(ErrorKind::Denied, razon);
         return false;
     }
     auto detach = [&]() { exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(name))); };

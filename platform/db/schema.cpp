@@ -236,6 +236,7 @@ bool Database::vacuumInto(const QString& targetPath, Error* error) {
     if (inTransaction_)
         return fail(error, makeError(ErrorKind::Other, QStringLiteral("Ya hay una transacción abierta.")));
     Error e;
+    if (!detail::createEmptyFile(targetPath, &e)) return fail(error, e);
     Trusted own(*this);
     if (!exec(QStringLiteral("VACUUM main INTO ?"), {QFileInfo(targetPath).absoluteFilePath()}, &e)) {
         QFile::remove(targetPath);

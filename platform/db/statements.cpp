@@ -3,6 +3,7 @@
 // back as whole numbers (qlonglong), reals (double), texts (QString), blobs (QByteArray) and Null
 // as a null QString, whatever the statement.
 #include "platform/db/database.h"
+#include "platform/db/access.h"
 #include "platform/db/internal.h"
 
 #include <QDate>
@@ -86,7 +87,19 @@ struct Running {
 }  // namespace
 
 Error detail::engineError(sqlite3* h, int code) {
-    return engineError(code, h ? QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(h))) : QString());
+    Error e = engineError(code, h ? QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(h))) : QString());
+    // "unable to open" or "readonly": the engine does not say which file; the rights of each one say why.
+    const int primary = code & 0xff;
+    if (h && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY)) {
+        const Account yo = currentAccount();
+        for (int i = 0; const char* nombre = sqlite3_db_name(h, i); ++i) {
+            const char* archivo = sqlite3_db_filename(h, nombre);
+            if (!archivo || !*archivo) continue;
+            const QString razon = accessProblem(QString::fromUtf8(archivo), Read | Write, yo);
+            if (!razon.isEmpty()) return Error{ErrorKind::Denied, code, razon};
+        }
+    }
+    return e;
 }
 
 Database::Kept::~Kept() { sqlite3_finalize(st); }

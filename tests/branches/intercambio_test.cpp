@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 using namespace sucursales;
 using suctest::SucursalesTest;
 
@@ -138,7 +140,14 @@ TEST_F(SucursalesTest, WholeImportPutsTheFileInPlaceAndKeepsTheOldOne)
     }
     db::Database::closeAll(copia);
     ASSERT_TRUE(shell::BDSucursal()->exec(QStringLiteral("INSERT INTO Venta (Numero, Tipo) VALUES (99, 'T')")));
+    // A read-only file brought from elsewhere becomes a file of the shared folder, writable by its group.
+    ASSERT_TRUE(QFile::setPermissions(copia, QFile::ReadOwner));
+    const mode_t mascara = ::umask(002);
     EXPECT_TRUE(ImportaBase(copia, sucursal, Datos::Sucursal, prompts)) << prompts.lastMessage().toStdString();
+    ::umask(mascara);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(sucursal).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
     auto ahora = Abre(sucursal);
     EXPECT_EQ(Valor(*ahora, QStringLiteral("SELECT IVA FROM Parametros")).toInt(), 8);
     EXPECT_EQ(Valor(*ahora, QStringLiteral("SELECT count(*) FROM Venta WHERE Numero = 99")).toInt(), 0);

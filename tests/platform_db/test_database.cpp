@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace db;
 
 namespace {
@@ -59,6 +62,71 @@ TEST_F(DatabaseTest, MissingExistingAndDamagedFiles) {
     junk.close();
     EXPECT_FALSE(Database::open(file("junk.db"), QString(), &e));
     EXPECT_EQ(e.kind, ErrorKind::Corrupt);
+}
+
+// A file this account may not use is told in Spanish by name and reason, on open and on a write;
+// the system answers for this process, so root (who passes every check) cannot run it.
+TEST_F(DatabaseTest, AFileThisAccountMayNotUseIsNamedWithItsReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads and writes every file";
+    {
+        auto d = fresh();
+        ASSERT_TRUE(d && d->exec("CREATE TABLE T(Id INTEGER)"));
+    }
+    Database::closeAll(file("t.db"));
+    const QByteArray t = QFile::encodeName(file("t.db"));
+    const QByteArray carpeta = QFile::encodeName(dir.path());
+    Error e;
+    ASSERT_EQ(::chmod(t.constData(), 0), 0);
+    EXPECT_FALSE(Database::open(file("t.db"), QString(), &e));
+    EXPECT_EQ(e.kind, ErrorKind::Denied);
+    EXPECT_TRUE(e.message.contains(QStringLiteral("no puede leer ni escribir el archivo %1 (").arg(file("t.db"))))
+        << e.message.toStdString();
+
+    // Readable only: it opens, and the first write says why it cannot.
+    ASSERT_EQ(::chmod(t.constData(), 0444), 0);
+    auto d = Database::open(file("t.db"), QString(), &e);
+    ASSERT_TRUE(d) << e.message.toStdString();
+    EXPECT_FALSE(d->exec("INSERT INTO T VALUES(1)", {}, &e));
+    EXPECT_EQ(e.kind, ErrorKind::Denied);
+    EXPECT_TRUE(e.message.contains(QStringLiteral("no puede escribir en el archivo %1 (").arg(file("t.db"))))
+        << e.message.toStdString();
+    d.reset();
+    Database::closeAll(file("t.db"));
+
+    // Writable, in a folder where its journal cannot be made.
+    ASSERT_EQ(::chmod(t.constData(), 0644), 0);
+    ASSERT_EQ(::chmod(carpeta.constData(), 0555), 0);
+    d = Database::open(file("t.db"), QString(), &e);
+    ASSERT_TRUE(d) << e.message.toStdString();
+    EXPECT_FALSE(d->exec("INSERT INTO T VALUES(1)", {}, &e));
+    EXPECT_EQ(e.kind, ErrorKind::Denied);
+    EXPECT_TRUE(e.message.contains(QStringLiteral("no puede crear archivos en la carpeta %1 (").arg(dir.path())))
+        << e.message.toStdString();
+    // Nor can a new file be made there.
+    EXPECT_FALSE(Database::create(file("nuevo.db"), QString(), &e));
+    EXPECT_EQ(e.kind, ErrorKind::Denied);
+    d.reset();
+    Database::closeAll(file("t.db"));
+    ::chmod(carpeta.constData(), 0755);
+}
+
+TEST_F(DatabaseTest, ANewFileTakesTheUmasksModeNotTheEnginesRwRR) {
+    for (const mode_t mascara : {mode_t(002), mode_t(022), mode_t(077)}) {
+        const mode_t antes = ::umask(mascara);
+        const QString nombre = QStringLiteral("m%1.db").arg(mascara);
+        {
+            auto d = fresh(nombre);
+            ASSERT_TRUE(d && d->exec("CREATE TABLE T(Id INTEGER)"));
+            Error e;
+            ASSERT_TRUE(d->vacuumInto(file(QStringLiteral("copia-") + nombre), &e)) << e.message.toStdString();
+        }
+        ::umask(antes);
+        for (const QString& f : {nombre, QStringLiteral("copia-") + nombre}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file(f)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mascara) << f.toStdString();
+        }
+    }
 }
 
 TEST_F(DatabaseTest, NullStaysApartFromEmptyAndZeroAndNamesAreCaseBlind) {

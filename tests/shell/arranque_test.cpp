@@ -3,6 +3,7 @@
 #include "platform/system/system.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "shell/acceso_datos.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
@@ -10,10 +11,15 @@
 #include "shell/sucursal.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shell;
 
@@ -233,6 +239,74 @@ TEST_F(ArranqueQuorvel, UnreadableParametersStopInOrder) {
     f.close();
     EXPECT_FALSE(arranca());
     terminoNombrando(archivo);
+}
+
+// Another account of the shop's group, as the start-up sees it: the mode bits decide, whoever runs
+// the test (root included).
+class ArranqueOtraCuenta : public ArranqueQuorvel {
+protected:
+    void SetUp() override {
+        ArranqueQuorvel::SetUp();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.datos).constData(), &st), 0);
+        otra.uid = st.st_uid + 1;
+        otra.name = "caja2";
+        otra.groups = {quint32(st.st_gid)};
+        // The shop's layout: folders rwxrwsr-x, files rw-rw-r--, all of one group, the way in open.
+        for (QString f = c.datos; f != "/"; f = QFileInfo(f).absolutePath())
+            QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOther | QFile::ExeGroup);
+        QDirIterator it(c.datos, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            ::chmod(QFile::encodeName(f).constData(), QFileInfo(f).isDir() ? 02775 : 0664);
+        }
+        PonCuentaTerminal(otra);
+    }
+    void TearDown() override {
+        PonCuentaTerminal(std::nullopt);
+        ArranqueQuorvel::TearDown();
+    }
+    db::Account otra;
+};
+
+TEST_F(ArranqueOtraCuenta, AFileTheAccountCannotUseStopsTheStartNamingItWhyAndWhatToAsk) {
+    ASSERT_TRUE(arranca()) << p.lastMessage().toStdString();
+    const QString base = c.datos + "/Base de datos";
+    const struct {
+        QString ruta;
+        int modo;
+        const char* razon;
+    } casos[] = {
+        {base + "/BDcodigos.db", 0644, "no puede escribir en el archivo"},
+        {base + "/Sucursales/Centro/BDSucursal.db", 0600, "no puede leer ni escribir el archivo"},
+        // Every write makes its journal beside the file.
+        {base + "/Sucursales/Centro", 02755, "no puede crear archivos en la carpeta"},
+        {c.datos, 0700, "no puede entrar en la carpeta"},
+    };
+    for (const auto& k : casos) {
+        prepara();
+        const QByteArray r = QFile::encodeName(k.ruta);
+        const mode_t antes = QFileInfo(k.ruta).isDir() ? 02775 : 0664;
+        ASSERT_EQ(::chmod(r.constData(), mode_t(k.modo)), 0);
+        EXPECT_FALSE(arranca()) << k.ruta.toStdString();
+        ::chmod(r.constData(), antes);
+        EXPECT_TRUE(ProgramaTerminado());
+        ASSERT_EQ(p.messages().size(), 1) << p.messages().join("\n").toStdString();
+        const QString m = p.lastMessage();
+        EXPECT_TRUE(m.contains(QString("%1 %2 (").arg(k.razon, QDir::toNativeSeparators(k.ruta)))) << m.toStdString();
+        EXPECT_TRUE(m.contains("La cuenta caja2")) << m.toStdString();
+        EXPECT_TRUE(m.contains("Quien administra el equipo debe darle permiso")) << m.toStdString();
+        EXPECT_TRUE(m.contains("chmod -R g+rwX")) << m.toStdString();
+        EXPECT_TRUE(m.endsWith(kTerminaSinPermiso)) << m.toStdString();
+        EXPECT_FALSE(m.contains("unable to open")) << m.toStdString();
+    }
+    // Outside the group the same files say so; in it, with the group's rights, the start goes on.
+    prepara();
+    otra.groups = {otra.groups.front() + 1};
+    PonCuentaTerminal(otra);
+    EXPECT_FALSE(arranca());
+    EXPECT_TRUE(p.lastMessage().contains("no puede escribir en el archivo " + QDir::toNativeSeparators(base + "/BDcodigos.db")))
+        << p.lastMessage().toStdString();
 }
 
 class ParametrosSucursal : public ArranqueQuorvel {

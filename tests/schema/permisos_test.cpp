@@ -1,0 +1,197 @@
+// Several accounts share a data folder: what the setup makes follows the maker's umask and the
+// folder's group, and a new terminal is told what its account cannot use.
+
+#include "schema_fixture.h"
+
+#include "shell/acceso_datos.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct stat estado(const QString& ruta) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(ruta).constData(), &st), 0) << ruta.toStdString();
+    return st;
+}
+
+// A group the files would not get unless the folder passes it on: root can give any; another
+// account one of its supplementary groups, or its own when it has none.
+gid_t grupoDeLaTienda() {
+    if (::geteuid() == 0) return 65534;
+    gid_t grupos[64];
+    const int n = ::getgroups(64, grupos);
+    for (int i = 0; i < n; ++i)
+        if (grupos[i] != ::getegid()) return grupos[i];
+    return ::getegid();
+}
+
+class UmaskFijo {
+public:
+    explicit UmaskFijo(mode_t m) : antes_(::umask(m)) {}
+    ~UmaskFijo() { ::umask(antes_); }
+
+private:
+    mode_t antes_;
+};
+
+TEST_F(DataFolderTest, EveryFileMadeFollowsTheUmaskAndTheSetgidFoldersGroup) {
+    // Templates that are read-only where they ship from: their mode must not travel with them.
+    const QString plantillas = QDir(tmp.path()).filePath(QStringLiteral("plantillas-solo-lectura"));
+    ASSERT_TRUE(QDir().mkpath(plantillas));
+    for (const QString& f : QDir(options.templatesDir).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(QDir(options.templatesDir).filePath(f), QDir(plantillas).filePath(f)));
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir(plantillas).filePath(f)).constData(), 0444), 0);
+    }
+    const gid_t grupo = grupoDeLaTienda();
+    for (const mode_t mascara : {mode_t(002), mode_t(022), mode_t(027)}) {
+        SCOPED_TRACE(mascara);
+        const QString tienda = QDir(tmp.path()).filePath(QStringLiteral("tienda-%1").arg(mascara, 3, 8, QLatin1Char('0')));
+        ASSERT_TRUE(QDir().mkpath(tienda));
+        const QByteArray t = QFile::encodeName(tienda);
+        ASSERT_EQ(::chown(t.constData(), uid_t(-1), grupo), 0);
+        ASSERT_EQ(::chmod(t.constData(), 02775), 0);
+
+        datasetup::Options o = options;
+        o.appFolder = QDir(tienda).filePath(QStringLiteral("app"));
+        o.dataFolder = QDir(tienda).filePath(QStringLiteral("datos"));
+        o.templatesDir = plantillas;
+        o.demo = true;  // its printer folder too
+        {
+            UmaskFijo u(mascara);
+            const datasetup::Result r = datasetup::run(o);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            // A later branch, made the way the branch catalogue makes one.
+            QString error;
+            ASSERT_TRUE(datasetup::createBranch(o.dataFolder, QStringLiteral("Norte"), 2, &error)) << error.toStdString();
+            // A template added to the folder afterwards.
+            ASSERT_TRUE(QFile::remove(QDir(datasetup::rutaReportes(o.dataFolder)).filePath(QStringLiteral("Factura.html"))));
+            ASSERT_TRUE(datasetup::addMissingTemplates(o.dataFolder, plantillas, nullptr, &error)) << error.toStdString();
+        }
+        QStringList vistos;
+        QDirIterator it(tienda, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString ruta = it.next();
+            const struct stat st = estado(ruta);
+            if (S_ISLNK(st.st_mode)) continue;  // the print server is a link to the built one
+            vistos << QDir(tienda).relativeFilePath(ruta);
+            EXPECT_EQ(st.st_gid, grupo) << ruta.toStdString();
+            if (S_ISDIR(st.st_mode))
+                EXPECT_EQ(st.st_mode & 07777, (02777 & ~mascara)) << ruta.toStdString();
+            else
+                EXPECT_EQ(st.st_mode & 07777, (0666 & ~mascara)) << ruta.toStdString();
+        }
+        for (const char* f : {"datos/Base de datos/BDcodigos.db", "datos/Base de datos/Datos.db",
+                              "datos/Base de datos/BDLimpias/SucursalL.db", "datos/Base de datos/BDLimpias/Limpia.db",
+                              "datos/Base de datos/Sucursales/Matriz/BDSucursal.db",
+                              "datos/Base de datos/Sucursales/Norte/BDSucursal.db", "datos/Reports/Factura.html",
+                              "datos/Reports/Cotizacion.html", "datos/Impresiones", "app/Direccion.db"})
+            EXPECT_TRUE(vistos.contains(QString::fromUtf8(f))) << f;
+        // No temporary copy of a branch file is left behind.
+        for (const QString& v : vistos) EXPECT_FALSE(v.endsWith(QStringLiteral(".tmp"))) << v.toStdString();
+    }
+}
+
+// The shop's layout: folders rwxrwsr-x and files rw-rw-r--, one group, every folder on the way open.
+void carpetaDeGrupo(const QString& carpeta) {
+    for (QString f = carpeta; f != QStringLiteral("/"); f = QFileInfo(f).absolutePath())
+        ::chmod(QFile::encodeName(f).constData(), estado(f).st_mode | 0011);
+    QDirIterator it(carpeta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    ::chmod(QFile::encodeName(carpeta).constData(), 02775);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        ::chmod(QFile::encodeName(f).constData(), QFileInfo(f).isDir() ? 02775 : 0664);
+    }
+}
+
+TEST_F(DataFolderTest, ANewTerminalIsToldEveryFileItsAccountCannotUseBeforeItIsAdded) {
+    const QString d = QDir::cleanPath(options.dataFolder);
+    QString error;
+    ASSERT_TRUE(datasetup::createBranch(d, QStringLiteral("Norte"), 2, &error)) << error.toStdString();
+    carpetaDeGrupo(d);
+    const struct stat st = estado(datasetup::rutaBDCodigos(d));
+    // Another account of the folder's group: the mode bits decide, whoever runs the test.
+    db::Account caja;
+    caja.uid = st.st_uid + 1;
+    caja.name = QStringLiteral("caja2");
+    caja.groups = {quint32(st.st_gid)};
+    EXPECT_EQ(shell::AccesoCarpetaDatos(d, caja), QStringList());
+
+    const QString base = d + QStringLiteral("/Base de datos");
+    const struct {
+        QString ruta;
+        mode_t modo;
+        const char* razon;
+    } casos[] = {
+        {base + QStringLiteral("/BDcodigos.db"), 0644, "no puede escribir en el archivo"},
+        {base + QStringLiteral("/Datos.db"), 0600, "no puede leer ni escribir el archivo"},
+        // Every branch, not only the one this terminal starts in.
+        {base + QStringLiteral("/Sucursales/Norte/BDSucursal.db"), 0640, "no puede escribir en el archivo"},
+        {base + QStringLiteral("/Sucursales/Norte"), 02755, "no puede crear archivos en la carpeta"},
+        // A new branch's folder and the print server's lock go there.
+        {base + QStringLiteral("/Sucursales"), 02755, "no puede crear archivos en la carpeta"},
+        {base + QStringLiteral("/BDLimpias/SucursalL.db"), 0600, "no puede leer el archivo"},
+        {d + QStringLiteral("/Reports/Factura.html"), 0620, "no puede leer el archivo"},
+        {d + QStringLiteral("/Reports"), 02700, "no puede entrar en la carpeta"},
+        {base, 02770 & ~0010, "no puede entrar en la carpeta"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.ruta.toStdString());
+        const QByteArray r = QFile::encodeName(k.ruta);
+        const mode_t antes = estado(k.ruta).st_mode & 07777;
+        ASSERT_EQ(::chmod(r.constData(), k.modo), 0);
+        const QStringList faltas = shell::AccesoCarpetaDatos(d, caja);
+        ::chmod(r.constData(), antes);
+        ASSERT_EQ(faltas.size(), 1) << faltas.join(QStringLiteral("\n")).toStdString();
+        EXPECT_TRUE(faltas.front().startsWith(QStringLiteral("la cuenta caja2 %1 %2 (dueño ")
+                                                  .arg(QString::fromUtf8(k.razon), k.ruta)))
+            << faltas.front().toStdString();
+        EXPECT_TRUE(faltas.front().endsWith(QStringLiteral(")"))) << faltas.front().toStdString();
+    }
+    // Outside the group, the group's rights are not its own.
+    caja.groups = {quint32(st.st_gid) + 1};
+    const QStringList fuera = shell::AccesoCarpetaDatos(d, caja);
+    EXPECT_TRUE(fuera.join(u'\n').contains(QStringLiteral("no puede escribir en el archivo %1/BDcodigos.db").arg(base)))
+        << fuera.join(u'\n').toStdString();
+
+    // The tool says it for the account it is told, before it says the terminal was added.
+    datasetup::Options o = options;
+    o.appFolder = QDir(tmp.path()).filePath(QStringLiteral("app-nobody"));
+    o.terminal = 4;
+    o.cuenta = QStringLiteral("nobody");
+    if (!db::accountNamed(o.cuenta)) GTEST_SKIP() << "this machine has no account nobody";
+    datasetup::Result r = datasetup::addTerminal(o);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    const qsizetype dice = r.message.indexOf(QStringLiteral("La cuenta nobody no puede usar la carpeta de datos"));
+    const qsizetype agregada = r.message.indexOf(QStringLiteral("Terminal 4 agregada"));
+    EXPECT_GE(dice, 0) << r.message.toStdString();
+    EXPECT_LT(dice, agregada) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("no puede escribir en el archivo %1/BDcodigos.db").arg(base)))
+        << r.message.toStdString();
+    EXPECT_TRUE(r.warning.contains(QStringLiteral("Quien administra el equipo debe darle permiso")));
+
+    o.appFolder = QDir(tmp.path()).filePath(QStringLiteral("app-nadie"));
+    o.cuenta = QStringLiteral("cuenta-que-no-existe-en-este-equipo");
+    r = datasetup::addTerminal(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("No existe la cuenta"))) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(o.appFolder));
+
+    // Its own account: nothing to say when it can use everything; root is told to name the account.
+    o.appFolder = QDir(tmp.path()).filePath(QStringLiteral("app-propia"));
+    o.cuenta.clear();
+    r = datasetup::addTerminal(o);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    if (::geteuid() == 0)
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Los permisos se revisaron para la cuenta root"))) << r.message.toStdString();
+    else
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("Terminal 4 agregada"))) << r.message.toStdString();
+}
+
+}  // namespace
