@@ -360,7 +360,7 @@ void Tienda::Vende(const Paso& p) {
     venta::LineasVenta pantalla(&b);
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("T");
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
     Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, (p.a / 12) % 5 >= 3, std::nullopt);
@@ -384,7 +384,7 @@ void Tienda::Cotiza(const Paso& p) {
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("C");
     par.numero = n;
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
     const double descuento = Generales[(p.d / 3) % 4];
