@@ -98,7 +98,7 @@ rc::Gen<Paso> GenPaso() {
         rc::gen::weightedElement<int>({{6, PVenta}, {4, PDevuelve}, {2, PCancela}, {1, PBorra}, {2, PMovimiento},
                                        {2, PMiraCorte}, {2, PCreaCorte}, {1, PFacturaDia}, {1, PCancelaFacturaDia},
                                        {1, PCorteAnteriores}, {1, PCancelaMovimiento}, {1, PBorraFacturaDia},
-                                       {2, PCotiza}, {2, PCapturaPendiente}, {2, PLimpiaPendientes},
+                                       {2, PCotiza}, {3, PCapturaPendiente}, {2, PLimpiaPendientes},
                                        {1, PVendePantalla}, {1, PNotaDeMas}}),
         rc::gen::element(1, 2), Numero(), Numero(), Numero(), Numero());
 }
@@ -321,6 +321,8 @@ private:
     // Unsaved lines: terminals 1 and 2 on the computer CAJA.
     void CapturaPendiente(const Paso& p);
     void LimpiaPendientes(const Paso& p);
+    // F11 on terminal `t` of the computer CAJA, answered Sí or No.
+    void F11(int t, bool si);
     void VendePantalla(const Paso& p);
     void NotaDeMas(const Paso& p);
     venta::LineasVenta& Pantalla(int terminal);
@@ -1110,46 +1112,54 @@ void Tienda::CapturaPendiente(const Paso& p) {
                          {prod.precio, venta::TerminalLineaAnterior(equipo), prod.clave}));
         pendientes_[b.lastInsertId()] = {0, equipo, {prod.clave, Mill(1), prod.precio, 0}};
     }
-    // A product scanned, or a generic line at a typed price, now and then near the bound.
-    venta::LineasVenta& pantalla = Pantalla(t);
-    double suma = 0;
-    for (qint64 id : enPantalla_[t]) suma += pendientes_[id].importe();
-    const Producto& prod = productos[size_t(p.b) % productos.size()];
-    auto encontrado = venta::BuscaPorCodigo(b, prod.codigo);
-    RC_ASSERT(encontrado.has_value());
-    venta::ParametrosLinea par;
-    par.tipoDocumento = QStringLiteral("T");
-    par.terminal = t;
-    par.espera = espera;
-    const int n = pantalla.agrega(*encontrado, par);
-    RC_ASSERT((n >= 0) == Cabe(suma, prod.precio));
-    if (n >= 0) {
-        const qint64 id = pantalla.lineas()[size_t(n)].idLinea;
-        PendienteModelo linea{t, QString(), {prod.clave, Mill(1), prod.precio, 0}};
-        const double precios[] = {50, 12.25, 6e12};
-        const double precio = precios[size_t(p.c) % 3];
-        if (prod.generico && pantalla.escribe(n, QStringLiteral("PrecioUnit"), precio)) {
-            RC_ASSERT(Cabe(suma, precio));
-            linea.linea.precio = precio;
-        } else if (prod.generico) {
-            RC_ASSERT(!Cabe(suma, precio));
-            RC_ASSERT(pantalla.borra(n));
+    // One to three lines: a product scanned, or a generic line at a typed price, often near the
+    // bound; after any of them the terminal may stop mid-sale (its lines stay in the table, its
+    // screen is gone). Then, now and then, F11 keeps what the terminal left.
+    const double precios[] = {50, 12.25, 6e12, 6e12};
+    for (int i = 0; i <= p.a % 3; ++i) {
+        venta::LineasVenta& pantalla = Pantalla(t);
+        double suma = 0;
+        for (qint64 id : enPantalla_[t]) suma += pendientes_[id].importe();
+        const Producto& prod =
+            (p.b >> i) & 1 ? productos.back() : productos[size_t(p.b >> (3 + 2 * i)) % (productos.size() - 1)];
+        auto encontrado = venta::BuscaPorCodigo(b, prod.codigo);
+        RC_ASSERT(encontrado.has_value());
+        venta::ParametrosLinea par;
+        par.tipoDocumento = QStringLiteral("T");
+        par.terminal = t;
+        par.espera = espera;
+        const int n = pantalla.agrega(*encontrado, par);
+        RC_ASSERT((n >= 0) == Cabe(suma, prod.precio));
+        if (n >= 0) {
+            const qint64 id = pantalla.lineas()[size_t(n)].idLinea;
+            PendienteModelo linea{t, QString(), {prod.clave, Mill(1), prod.precio, 0}};
+            const double precio = precios[(p.c >> (2 * i)) & 3];
+            bool queda = true;
+            if (prod.generico) {
+                queda = pantalla.escribe(n, QStringLiteral("PrecioUnit"), precio);
+                RC_ASSERT(queda == Cabe(suma, precio));
+                if (queda) linea.linea.precio = precio;
+                else RC_ASSERT(pantalla.borra(n));
+            }
+            if (queda) {
+                pendientes_[id] = linea;
+                enPantalla_[t].insert(id);
+            }
         }
-        if (!prod.generico || linea.linea.precio != 0) {
-            pendientes_[id] = linea;
-            enPantalla_[t].insert(id);
+        if ((p.d >> (3 + i)) & 1) {
+            pantallasVenta_.erase(t);
+            enPantalla_[t].clear();
         }
     }
-    // The terminal stops mid-sale: its lines stay in the table, its screen is gone.
-    if (p.c % 4 == 0) {
-        pantallasVenta_.erase(t);
-        enPantalla_[t].clear();
-    }
+    if ((p.d >> 6) & 1) F11(t, false);
 }
 
 void Tienda::LimpiaPendientes(const Paso& p) {
-    const int t = p.terminal;
     G().NombreEquipo = Equipo("CAJA");
+    F11(p.terminal, p.a % 2);
+}
+
+void Tienda::F11(int t, bool si) {
     venta::LineasVenta& pantalla = Pantalla(t);
     const auto ids = pantalla.pendientesTerminal(t, G().NombreEquipo);
     RC_ASSERT(ids.has_value());
@@ -1160,7 +1170,7 @@ void Tienda::LimpiaPendientes(const Paso& p) {
         if (pendiente.terminal == t) esperados.push_back(id);
     }
     RC_ASSERT(std::vector<qint64>(ids->begin(), ids->end()) == esperados);
-    if (p.a % 2) {
+    if (si) {
         // Sí: all of them go, and nothing else.
         RC_ASSERT(pantalla.limpiaPendientes(*ids));
         for (qint64 id : esperados) pendientes_.erase(id);
@@ -1390,6 +1400,8 @@ TEST_F(CajaPropiedad, SequencesThatOnceBrokeTheRule) {
         // then terminal 2 sells its own.
         {{PCapturaPendiente, 2, 0, 1, 1, 1}, {PCapturaPendiente, 1, 0, 0, 1, 1}, {PLimpiaPendientes, 1, 0},
          {PVendePantalla, 1}, {PVendePantalla, 2}},
+        // A line near the bound left by a stopped terminal, a second one after the restart, F11, No.
+        {{PCapturaPendiente, 2, 1, 111, 750, 72}},
     };
     for (size_t i = 0; i < casos.size(); ++i) {
         SCOPED_TRACE(i);
