@@ -295,16 +295,22 @@ std::optional<QList<qint64>> LineasVenta::pendientesTerminal(int terminal, const
 {
     if (!db_)
         return std::nullopt;
-    db::WriteTransaction t(*db_);
-    if (!t.begin({}, error))
+    // Only a folder an earlier version used has such rows: F11 writes nothing otherwise. The one
+    // UPDATE re-reads its rows under the write lock, so two terminals of the computer never both
+    // take a row.
+    const auto anteriores = db_->scalar(QStringLiteral("SELECT count(*) FROM DetalleVenta "
+                                                       "WHERE Numero = 0 AND Terminal = ?"),
+                                        {TerminalLineaAnterior(nombreEquipo)}, error);
+    if (!anteriores)
         return std::nullopt;
-    if (!db_->exec(QStringLiteral("UPDATE DetalleVenta SET Terminal = ? WHERE Numero = 0 AND Terminal = ?"),
-                   {TerminalLinea(terminal), TerminalLineaAnterior(nombreEquipo)}, error))
+    if (anteriores->toLongLong() > 0
+        && !db_->exec(QStringLiteral("UPDATE DetalleVenta SET Terminal = ? WHERE Numero = 0 AND Terminal = ?"),
+                      {TerminalLinea(terminal), TerminalLineaAnterior(nombreEquipo)}, error))
         return std::nullopt;
     const auto rows = db_->select(QStringLiteral("SELECT IdLinea FROM DetalleVenta "
                                                  "WHERE Numero = 0 AND Terminal = ? ORDER BY IdLinea"),
                                   {TerminalLinea(terminal)}, error);
-    if (!rows || !t.commit(error))
+    if (!rows)
         return std::nullopt;
     QList<qint64> ids;
     for (const db::Row& r : *rows)

@@ -105,8 +105,9 @@ public:
 
     // Pending rows (Numero 0) captured at terminal `terminal`, this screen's included, in capture
     // order. Rows an earlier version left on this computer (Terminal is TerminalLineaAnterior of
-    // `nombreEquipo`) become this terminal's in the same transaction: the first terminal of the
-    // computer that looks takes them, so no two terminals ever hold them.
+    // `nombreEquipo`: it never told apart two terminals of one computer) become this terminal's
+    // first, in one statement: the first terminal of the computer that looks takes them, so no
+    // two terminals ever hold them.
     std::optional<QList<qint64>> pendientesTerminal(int terminal, const QString& nombreEquipo,
                                                      db::Error* error = nullptr);
     // Takes the pending rows `ids` into this screen, in order, each only when it keeps its amount
