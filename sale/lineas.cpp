@@ -28,9 +28,14 @@ QVariantList Valores(const QList<qint64>& ids)
 
 }  // namespace
 
-QString TerminalLinea(const QString& nombreEquipo)
+QString TerminalLinea(int terminal)
 {
-    return nombreEquipo.left(15);
+    return QString::number(terminal);
+}
+
+QString TerminalLineaAnterior(const QString& nombreEquipo)
+{
+    return nombreEquipo.leftJustified(15, QLatin1Char(' '), true);
 }
 
 QString TipoLinea(const QString& tipoDocumento)
@@ -285,10 +290,22 @@ bool LineasVenta::escribe(int index, const QString& columna, const QVariant& val
     return recarga(error);
 }
 
-std::optional<QList<qint64>> LineasVenta::pendientesTerminal(const QString& terminal,
+std::optional<QList<qint64>> LineasVenta::pendientesTerminal(int terminal, const QString& nombreEquipo,
                                                               db::Error* error)
 {
     if (!db_)
+        return std::nullopt;
+    // Only a folder an earlier version used has such rows: F11 writes nothing otherwise. The one
+    // UPDATE re-reads its rows under the write lock, so two terminals of the computer never both
+    // take a row.
+    const auto anteriores = db_->scalar(QStringLiteral("SELECT count(*) FROM DetalleVenta "
+                                                       "WHERE Numero = 0 AND Terminal = ?"),
+                                        {TerminalLineaAnterior(nombreEquipo)}, error);
+    if (!anteriores)
+        return std::nullopt;
+    if (anteriores->toLongLong() > 0
+        && !db_->exec(QStringLiteral("UPDATE DetalleVenta SET Terminal = ? WHERE Numero = 0 AND Terminal = ?"),
+                      {TerminalLinea(terminal), TerminalLineaAnterior(nombreEquipo)}, error))
         return std::nullopt;
     const auto rows = db_->select(QStringLiteral("SELECT IdLinea FROM DetalleVenta "
                                                  "WHERE Numero = 0 AND Terminal = ? ORDER BY IdLinea"),
@@ -301,15 +318,48 @@ std::optional<QList<qint64>> LineasVenta::pendientesTerminal(const QString& term
     return ids;
 }
 
-bool LineasVenta::limpiaPendientes(const QString& terminal, db::Error* error)
+int LineasVenta::adoptaPendientes(const QList<qint64>& ids, db::Error* error)
+{
+    QList<qint64> nuevas;
+    for (qint64 id : ids)
+        if (!ids_.contains(id))
+            nuevas << id;
+    if (nuevas.isEmpty())
+        return 0;
+    if (!db_)
+        return -1;
+    const auto rows = db_->select(QStringLiteral("SELECT IdLinea, Cantidad, PrecioUnit, Descuento FROM DetalleVenta "
+                                                 "WHERE Numero = 0 AND IdLinea IN (%1) ORDER BY IdLinea")
+                                      .arg(Marcas(int(nuevas.size()))),
+                                  Valores(nuevas), error);
+    if (!rows)
+        return -1;
+    int fuera = 0;
+    for (const db::Row& r : *rows) {
+        // Each line is added as a scan adds one: against the lines the screen holds by then.
+        if (!cabe(-1, r.real(QStringLiteral("Cantidad")), r.real(QStringLiteral("PrecioUnit")),
+                  r.real(QStringLiteral("Descuento")), nullptr)) {
+            ++fuera;
+            continue;
+        }
+        ids_ << r.integer(QStringLiteral("IdLinea"));
+        if (!recarga(error))
+            return -1;
+    }
+    return fuera;
+}
+
+bool LineasVenta::limpiaPendientes(const QList<qint64>& ids, db::Error* error)
 {
     if (!db_)
         return false;
     db::WriteTransaction t(*db_);
     if (!t.begin({}, error))
         return false;
-    if (!db_->exec(QStringLiteral("DELETE FROM DetalleVenta WHERE Numero = 0 AND Terminal = ?"),
-                   {TerminalLinea(terminal)}, error))
+    if (!ids.isEmpty()
+        && !db_->exec(QStringLiteral("DELETE FROM DetalleVenta WHERE Numero = 0 AND IdLinea IN (%1)")
+                          .arg(Marcas(int(ids.size()))),
+                      Valores(ids), error))
         return false;
     if (!t.commit(error))
         return false;
@@ -329,6 +379,13 @@ QString MensajeImporteMaximo()
 {
     return QString::fromUtf8("El importe de la línea o el total del documento pasaría de $ 9,999,999,999,999.99: "
                              "no se aplicó el cambio.");
+}
+
+QString MensajePendientesFuera(int n)
+{
+    return QString::fromUtf8("%1 registros pendientes no se agregaron a la venta: con ellos el importe de la línea o "
+                             "el total del documento pasaría de $ 9,999,999,999,999.99.")
+        .arg(n);
 }
 
 }  // namespace venta

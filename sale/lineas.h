@@ -1,7 +1,9 @@
 #pragma once
 // Pending lines of one sale screen. Every captured product is a DetalleVenta row at once (Numero 0,
 // or the quotation number), but a screen reads, changes and deletes only the rows it added itself:
-// it keeps their IdLinea, so the lines other terminals are capturing never show up here.
+// it keeps their IdLinea, so the lines other terminals are capturing never show up here. A row's
+// Terminal is the number of the terminal that captured it (several terminals may run on one
+// computer), so a terminal finds its own left-over rows and no other's.
 
 #include "platform/db/database.h"
 #include "sale/busqueda.h"
@@ -41,7 +43,7 @@ struct Linea {
 struct ParametrosLinea {
     QString tipoDocumento;      // "" or " " becomes "T"
     qint64 numero = 0;          // 0, or the quotation number in mode "C"
-    QString terminal;           // NombreEquipo (cut to 15 characters)
+    int terminal = 0;           // TerminalActual: the line's Terminal is TerminalLinea of it
     int listaPrecioDef = 0;     // 1-3 takes Precio1-3
     double tipoCambioDolar = 0; // TiposCambio(2)
     bool incrementoAP = false;  // repeated product adds 1 to its line
@@ -101,11 +103,20 @@ public:
     // Some line of this screen is its own, not one of a recalled stored document.
     bool hayPropias() const { return ids_.size() > guardadas_.size(); }
 
-    // Pending rows (Numero 0) captured at this terminal, this screen's included.
-    std::optional<QList<qint64>> pendientesTerminal(const QString& terminal,
+    // Pending rows (Numero 0) captured at terminal `terminal`, this screen's included, in capture
+    // order. Rows an earlier version left on this computer (Terminal is TerminalLineaAnterior of
+    // `nombreEquipo`: it never told apart two terminals of one computer) become this terminal's
+    // first, in one statement: the first terminal of the computer that looks takes them, so no
+    // two terminals ever hold them.
+    std::optional<QList<qint64>> pendientesTerminal(int terminal, const QString& nombreEquipo,
                                                      db::Error* error = nullptr);
-    // Deletes them in one transaction and empties this screen's set.
-    bool limpiaPendientes(const QString& terminal, db::Error* error = nullptr);
+    // Takes the pending rows `ids` into this screen, in order, each only when it keeps its amount
+    // and the screen's total below the bound where cents are exact (the check a scan passes); the
+    // others stay pending and untouched. Returns how many were left out, -1 on a database error.
+    int adoptaPendientes(const QList<qint64>& ids, db::Error* error = nullptr);
+    // Deletes the pending rows `ids` (those pendientesTerminal found; a row numbered since is
+    // kept) in one transaction and empties this screen's set.
+    bool limpiaPendientes(const QList<qint64>& ids, db::Error* error = nullptr);
 
 private:
     // Whether line `index` (-1: a new line) at this quantity, price and discount keeps its amount
@@ -125,7 +136,12 @@ QString TextoNumeroLinea(double valor);
 // document's total past the bound where cents are exact (shell::kNumeroMaximo).
 QString MensajeImporteMaximo();
 
-// First 15 characters of the computer name, as the Terminal column holds it.
-QString TerminalLinea(const QString& nombreEquipo);
+// What a pending line's Terminal column holds: the terminal's number ("2").
+QString TerminalLinea(int terminal);
+// What earlier versions wrote there: the first 15 characters of the computer's name in its
+// 40-character field, blanks included. Always 15 characters, so never a terminal's number.
+QString TerminalLineaAnterior(const QString& nombreEquipo);
+// What is said when F11 leaves `n` pending lines out because of that bound.
+QString MensajePendientesFuera(int n);
 
 }  // namespace venta

@@ -382,6 +382,20 @@ bool ModeloPago::agrega()
                          ui::Icon::None);
         return false;
     }
+    // A note pays only what is still due once the other forms have paid: one that would pay nothing
+    // is not needed, and is never spent for nothing.
+    for (size_t i = 1; i < 5; ++i) {
+        if (int(con.FormaPagoSel[i]) != PagoNotaCredito || aplicado.pagado[i] > 0)
+            continue;
+        if (i == size_t(numPagos_ + 1))
+            prompts_.message(QString::fromUtf8("La venta ya está cubierta"), ui::Icon::None);
+        else
+            prompts_.message(QString::fromUtf8("La venta ya está cubierta sin la nota de crédito %1: con este pago "
+                                               "la nota no pagaría nada.")
+                                 .arg(con.ReferenciasPago[i]),
+                             ui::Icon::None);
+        return false;
+    }
     // What was handed over in all is a value like any typed one: past the bound its cents are not kept.
     qint64 entregado = 0;
     for (size_t i = 0; i < 5; ++i)

@@ -164,6 +164,11 @@ bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, qint64 debido
         if (!entero)
             return falla(QStringLiteral("La referencia de la nota de crédito no es un número: ")
                          + pagos.ReferenciasPago[i]);
+        const qint64 paga = aplicado.pagado[i];
+        // A note the sale does not need is not spent: no movement of nothing, no new note for all of it.
+        if (paga <= 0)
+            return falla(QString::fromUtf8("La venta ya está cubierta sin la nota de crédito ") + nota
+                         + QStringLiteral(". La venta no se guardó."));
         // The balance as stored now: another terminal may have used the note since the dialog read it.
         auto saldo = bd.scalar(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ? AND Status = 1"),
                                {numero}, error);
@@ -178,7 +183,6 @@ bool AplicaNotasCredito(db::Database& bd, const PagosVenta& pagos, qint64 debido
             return falla(QStringLiteral("La nota de crédito ") + nota
                          + QStringLiteral(" ya no está disponible (aplicada, cancelada o inexistente). "
                                           "La venta no se guardó."));
-        const qint64 paga = aplicado.pagado[i];
         db::Error movimiento;
         if (!shell::InsertaMovCajaCorte(bd, QDateTime::currentDateTime(), paga / 100.0, 2,
                                         QStringLiteral("Aplicacion de Nota de crédito:") + nota, 1, 0,

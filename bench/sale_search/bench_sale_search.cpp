@@ -140,7 +140,7 @@ void BM_AgregaLineaEscaneada(benchmark::State& state)
     Datos& d = datos();
     venta::LineasVenta lineas(&d.base.db());
     venta::ParametrosLinea par;
-    par.terminal = QStringLiteral("BENCH");
+    par.terminal = 1;
     QRandomGenerator azar(9);
     for (auto _ : state) {
         auto p = venta::BuscaPorCodigo(d.base.db(), Codigo(1 + int(azar.bounded(kProductos))));

@@ -55,7 +55,7 @@ void frmVenta::AgregaProducto(QString& codigo)
     ParametrosLinea par;
     par.tipoDocumento = TipoDocumento;
     par.numero = modo_ == QLatin1String("C") ? NumeroDocumento : 0;
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.listaPrecioDef = G().ListaPrecioDef;
     par.tipoCambioDolar = G().TiposCambio[2];
     par.incrementoAP = G().IncrementoAP == 1;
@@ -129,25 +129,34 @@ void frmVenta::cmdBorrarP_Click()
     capCodigoBarras->SetFocus();
 }
 
-// Pending lines left at this terminal (a screen closed without saving): they are shown, and
-// deleted when the operator agrees. Lines other terminals are capturing are never touched.
+// Pending lines left at this terminal (a screen closed without saving, or a terminal stopped
+// mid-sale): they are shown, and deleted when the operator agrees. Lines other terminals are
+// capturing are never touched, on this computer or another. A kept line joins the sale only when
+// the sale's total stays within the bound a scan keeps.
 void frmVenta::LimpiaPendientes()
 {
     db::Error e;
-    const auto ids = lineas_.pendientesTerminal(G().NombreEquipo, &e);
+    const auto ids = lineas_.pendientesTerminal(G().TerminalActual, G().NombreEquipo, &e);
     if (!ids || ids->isEmpty())
         return;
-    lineas_.adopta(*ids);
-    lineas_.recarga(&e);
+    const int fuera = lineas_.adoptaPendientes(*ids, &e);
     modeloLineas_->refresca();
     SeleccionaLinea(lineas_.count() - 1);
     FormatoGrid();
+    if (fuera < 0) {
+        ActualizaTotales();
+        return;
+    }
     const auto respuesta = prompts().question(
         QStringLiteral("Se encontraron ") + QString::number(ids->size())
         + QStringLiteral(" registros que no se utilizaron. Desea limpiarlos ?"));
-    if (respuesta == ui::Answer::Yes && lineas_.limpiaPendientes(G().NombreEquipo, &e)) {
-        modeloLineas_->refresca();
-        prompts().message(QStringLiteral("Limpieza realizada."), ui::Icon::None);
+    if (respuesta == ui::Answer::Yes) {
+        if (lineas_.limpiaPendientes(*ids, &e)) {
+            modeloLineas_->refresca();
+            prompts().message(QStringLiteral("Limpieza realizada."), ui::Icon::None);
+        }
+    } else if (fuera > 0) {
+        prompts().message(MensajePendientesFuera(fuera), ui::Icon::None);
     }
     ActualizaTotales();
 }

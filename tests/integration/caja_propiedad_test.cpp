@@ -7,7 +7,11 @@
 // cash movements and their cancellation, cuts (made from a screen that may have gone stale, or of
 // the days before only), day invoices with their cancellation and deletion, and returns on the
 // tickets a day invoice holds (refused at the lookup and again under the save's lock), each from
-// terminal 1 or 2 on one data folder. A small model keeps the drawer, the stock and the notes from
+// terminal 1 or 2 on one data folder. Terminals 1 and 2 also run on one computer, leaving unsaved
+// lines behind (a screen stopped mid-sale, rows an earlier version left under the computer's name,
+// lines priced near the bound where cents are exact), and press F11 on either, keeping or
+// deleting what it finds, and sell what they kept; and a credit note is offered after a sale is
+// covered. A small model keeps the drawer, the stock and the notes from
 // the commands alone: a sale's lines at the catalogue price (or the price typed on a generic
 // line), what each payment paid (cards first and never beyond the sale, a note at most what is
 // left with its rest a new note, cash last and the only one to give change, whatever order they
@@ -54,6 +58,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -69,16 +74,23 @@ struct Paso {
 
 enum Tipo {
     PVenta, PDevuelve, PCancela, PBorra, PMovimiento, PMiraCorte, PCreaCorte, PFacturaDia, PCancelaFacturaDia,
-    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza
+    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza,
+    // Unsaved lines of terminals on one computer, and a note a sale does not need.
+    PCapturaPendiente, PLimpiaPendientes, PVendePantalla, PNotaDeMas
 };
 const char* const NombreTipo[] = {"Venta",      "Devuelve",          "Cancela",         "Borra",
                                   "Movimiento", "MiraCorte",         "CreaCorte",       "FacturaDia",
                                   "CancelaFacturaDia", "CorteAnteriores", "CancelaMovimiento", "BorraFacturaDia",
-                                  "Cotiza"};
+                                  "Cotiza",     "CapturaPendiente",  "LimpiaPendientes", "VendePantalla",
+                                  "NotaDeMas"};
 
 void showValue(const Paso& p, std::ostream& os) {
     os << NombreTipo[p.tipo] << "(T" << p.terminal << ", " << p.a << ", " << p.b << ", " << p.c << ", " << p.d << ")";
 }
+
+// 0-999 at any size: inRange alone narrows its range with the size (and the size of these
+// sequences is small), so the terminal is drawn as an element.
+rc::Gen<int> Numero() { return rc::gen::resize(100, rc::gen::inRange(0, 1000)); }
 
 rc::Gen<Paso> GenPaso() {
     // Sales and returns are the day's bulk; cuts and day invoices come now and then.
@@ -86,9 +98,9 @@ rc::Gen<Paso> GenPaso() {
         rc::gen::weightedElement<int>({{6, PVenta}, {4, PDevuelve}, {2, PCancela}, {1, PBorra}, {2, PMovimiento},
                                        {2, PMiraCorte}, {2, PCreaCorte}, {1, PFacturaDia}, {1, PCancelaFacturaDia},
                                        {1, PCorteAnteriores}, {1, PCancelaMovimiento}, {1, PBorraFacturaDia},
-                                       {2, PCotiza}}),
-        rc::gen::inRange(1, 3), rc::gen::inRange(0, 1000), rc::gen::inRange(0, 1000), rc::gen::inRange(0, 1000),
-        rc::gen::inRange(0, 1000));
+                                       {2, PCotiza}, {3, PCapturaPendiente}, {2, PLimpiaPendientes},
+                                       {1, PVendePantalla}, {1, PNotaDeMas}}),
+        rc::gen::element(1, 2), Numero(), Numero(), Numero(), Numero());
 }
 
 const double Cantidades[] = {1, 2, 0.5, 1.5, 3, 0.25};
@@ -190,6 +202,15 @@ struct Modelo {
     std::vector<CorteModelo> cortes;
 };
 
+// A row left pending (Numero 0): the terminal whose it is, or 0 with the computer for a row an
+// earlier version left; the line as it would be sold.
+struct PendienteModelo {
+    int terminal = 0;
+    QString equipo;
+    LineaModelo linea;
+    double importe() const { return double(linea.cantidad) / 1e6 * linea.pagado(); }
+};
+
 struct Producto {
     qint64 clave = 0;
     bool generico = false;  // VARIOS: its price is typed on each line
@@ -239,6 +260,7 @@ public:
         espera.timeoutMs = 5000;
     }
     ~Tienda() {
+        pantallasVenta_.clear();
         otra_.reset();
         shell::CierraConexiones();
     }
@@ -262,6 +284,10 @@ public:
 
     void Ejecuta(const Paso& p);
     void Verifica();
+    // The pending rows are the model's, each under its terminal's number (an earlier version's
+    // under its computer's name until a terminal of that computer takes them), and each open
+    // screen shows the lines the model puts on it.
+    void VerificaPendientes();
 
     Modelo modelo;
     std::vector<Producto> productos;
@@ -292,6 +318,19 @@ private:
     bool NotaEnUso(qint64 nota, const DocModelo* salvo) const;
     QString Impreso(qint64 idCorte);
 
+    // Unsaved lines: terminals 1 and 2 on the computer CAJA.
+    void CapturaPendiente(const Paso& p);
+    void LimpiaPendientes(const Paso& p);
+    // F11 on terminal `t` of the computer CAJA, answered Sí or No.
+    void F11(int t, bool si);
+    void VendePantalla(const Paso& p);
+    void NotaDeMas(const Paso& p);
+    venta::LineasVenta& Pantalla(int terminal);
+    static QString Equipo(const char* nombre) { return QString::fromLatin1(nombre).leftJustified(40); }
+    std::map<qint64, PendienteModelo> pendientes_;
+    std::map<int, std::set<qint64>> enPantalla_;                       // terminal -> rows its screen holds
+    std::map<int, std::unique_ptr<venta::LineasVenta>> pantallasVenta_;  // open sale screens
+
     QTemporaryDir dir_;
     std::unique_ptr<db::Database> otra_;
 };
@@ -317,6 +356,10 @@ void Tienda::Ejecuta(const Paso& p) {
     case PCancelaMovimiento: CancelaMovimiento(p); break;
     case PBorraFacturaDia: BorraFacturaDelDia(p); break;
     case PCotiza: Cotiza(p); break;
+    case PCapturaPendiente: CapturaPendiente(p); break;
+    case PLimpiaPendientes: LimpiaPendientes(p); break;
+    case PVendePantalla: VendePantalla(p); break;
+    case PNotaDeMas: NotaDeMas(p); break;
     }
 }
 
@@ -360,7 +403,7 @@ void Tienda::Vende(const Paso& p) {
     venta::LineasVenta pantalla(&b);
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("T");
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
     Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, (p.a / 12) % 5 >= 3, std::nullopt);
@@ -384,7 +427,7 @@ void Tienda::Cotiza(const Paso& p) {
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("C");
     par.numero = n;
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
     const double descuento = Generales[(p.d / 3) % 4];
@@ -1043,6 +1086,252 @@ void Tienda::Verifica() {
                   cantidad);
 }
 
+venta::LineasVenta& Tienda::Pantalla(int terminal) {
+    auto& pantalla = pantallasVenta_[terminal];
+    if (!pantalla) pantalla = std::make_unique<venta::LineasVenta>(&bd(terminal));
+    return *pantalla;
+}
+
+// Whether a line of `importe` joins lines worth `suma`: each and their sum below the bound where cents
+// are exact.
+bool Cabe(double suma, double importe) {
+    return importe < shell::kNumeroMaximo && suma + importe < shell::kNumeroMaximo;
+}
+
+void Tienda::CapturaPendiente(const Paso& p) {
+    const int t = p.terminal;
+    G().NombreEquipo = Equipo("CAJA");
+    db::Database& b = bd(t);
+    // Now and then a row an earlier version left, on this computer or on another one.
+    if (p.d % 5 == 0) {
+        const Producto& prod = productos[size_t(p.b / 5) % (productos.size() - 1)];
+        const QString equipo = Equipo((p.d / 5) % 2 ? "CAJA" : "OTRA");
+        RC_ASSERT(b.exec(QStringLiteral("INSERT INTO DetalleVenta (Numero, TipoDocto, ClaveProducto, Cantidad, "
+                                        "PrecioUnit, Iva, Terminal) SELECT 0, 'T', ClaveProducto, 1, ?, IVA, ? "
+                                        "FROM Producto WHERE ClaveProducto = ?"),
+                         {prod.precio, venta::TerminalLineaAnterior(equipo), prod.clave}));
+        pendientes_[b.lastInsertId()] = {0, equipo, {prod.clave, Mill(1), prod.precio, 0}};
+    }
+    // One to three lines: a product scanned, or a generic line at a typed price, often near the
+    // bound; after any of them the terminal may stop mid-sale (its lines stay in the table, its
+    // screen is gone). Then, now and then, F11 keeps what the terminal left.
+    const double precios[] = {50, 12.25, 6e12, 6e12};
+    for (int i = 0; i <= p.a % 3; ++i) {
+        venta::LineasVenta& pantalla = Pantalla(t);
+        double suma = 0;
+        for (qint64 id : enPantalla_[t]) suma += pendientes_[id].importe();
+        const Producto& prod =
+            (p.b >> i) & 1 ? productos.back() : productos[size_t(p.b >> (3 + 2 * i)) % (productos.size() - 1)];
+        auto encontrado = venta::BuscaPorCodigo(b, prod.codigo);
+        RC_ASSERT(encontrado.has_value());
+        venta::ParametrosLinea par;
+        par.tipoDocumento = QStringLiteral("T");
+        par.terminal = t;
+        par.espera = espera;
+        const int n = pantalla.agrega(*encontrado, par);
+        RC_ASSERT((n >= 0) == Cabe(suma, prod.precio));
+        if (n >= 0) {
+            const qint64 id = pantalla.lineas()[size_t(n)].idLinea;
+            PendienteModelo linea{t, QString(), {prod.clave, Mill(1), prod.precio, 0}};
+            const double precio = precios[(p.c >> (2 * i)) & 3];
+            bool queda = true;
+            if (prod.generico) {
+                queda = pantalla.escribe(n, QStringLiteral("PrecioUnit"), precio);
+                RC_ASSERT(queda == Cabe(suma, precio));
+                if (queda) linea.linea.precio = precio;
+                else RC_ASSERT(pantalla.borra(n));
+            }
+            if (queda) {
+                pendientes_[id] = linea;
+                enPantalla_[t].insert(id);
+            }
+        }
+        if ((p.d >> (3 + i)) & 1) {
+            pantallasVenta_.erase(t);
+            enPantalla_[t].clear();
+        }
+    }
+    if ((p.d >> 6) & 1) F11(t, false);
+}
+
+void Tienda::LimpiaPendientes(const Paso& p) {
+    G().NombreEquipo = Equipo("CAJA");
+    F11(p.terminal, p.a % 2);
+}
+
+void Tienda::F11(int t, bool si) {
+    venta::LineasVenta& pantalla = Pantalla(t);
+    const auto ids = pantalla.pendientesTerminal(t, G().NombreEquipo);
+    RC_ASSERT(ids.has_value());
+    // This terminal's rows, and an earlier version's on this computer, which become this terminal's.
+    std::vector<qint64> esperados;
+    for (auto& [id, pendiente] : pendientes_) {
+        if (pendiente.terminal == 0 && pendiente.equipo == Equipo("CAJA")) pendiente.terminal = t;
+        if (pendiente.terminal == t) esperados.push_back(id);
+    }
+    RC_ASSERT(std::vector<qint64>(ids->begin(), ids->end()) == esperados);
+    if (si) {
+        // Sí: all of them go, and nothing else.
+        RC_ASSERT(pantalla.limpiaPendientes(*ids));
+        for (qint64 id : esperados) pendientes_.erase(id);
+        enPantalla_[t].clear();
+        return;
+    }
+    // No: each joins the screen, in order, only while the sale stays within the bound.
+    double suma = 0;
+    for (qint64 id : enPantalla_[t]) suma += pendientes_[id].importe();
+    int fuera = 0;
+    for (qint64 id : esperados) {
+        if (enPantalla_[t].count(id)) continue;
+        if (!Cabe(suma, pendientes_[id].importe())) {
+            ++fuera;
+            continue;
+        }
+        suma += pendientes_[id].importe();
+        enPantalla_[t].insert(id);
+    }
+    RC_ASSERT(pantalla.adoptaPendientes(*ids) == fuera);
+}
+
+void Tienda::VendePantalla(const Paso& p) {
+    const int t = p.terminal;
+    auto abierta = pantallasVenta_.find(t);
+    if (abierta == pantallasVenta_.end() || enPantalla_[t].empty()) return;
+    venta::LineasVenta& pantalla = *abierta->second;
+    RC_ASSERT(pantalla.recarga());
+    bool enorme = false;
+    std::vector<LineaModelo> vendidas;
+    for (const venta::Linea& l : pantalla.lineas()) {
+        RC_ASSERT(pendientes_.count(l.idLinea) && pendientes_[l.idLinea].terminal == t);
+        vendidas.push_back(pendientes_[l.idLinea].linea);
+        enorme = enorme || pendientes_[l.idLinea].importe() > 1e9;
+    }
+    // A sale near the bound is not paid here: the screen is emptied.
+    if (enorme)
+        RC_ASSERT(pantalla.borraTodas());
+    else
+        Cobra(bd(t), pantalla, vendidas, Generales[(p.a / 3) % 4], p, (p.a / 12) % 5 >= 3, std::nullopt);
+    for (qint64 id : enPantalla_[t]) pendientes_.erase(id);
+    enPantalla_[t].clear();
+    pantallasVenta_.erase(t);
+}
+
+void Tienda::NotaDeMas(const Paso& p) {
+    std::vector<qint64> abiertas;
+    for (const auto& [nota, estado] : modelo.notas)
+        if (estado.second) abiertas.push_back(nota);
+    if (abiertas.empty()) return;
+    const qint64 nota = abiertas[size_t(p.d) % abiertas.size()];
+    db::Database& b = bd(p.terminal);
+    venta::LineasVenta pantalla(&b);
+    venta::ParametrosLinea par;
+    par.tipoDocumento = QStringLiteral("T");
+    par.terminal = p.terminal;
+    par.espera = espera;
+    Captura(b, pantalla, p, par);
+    const double total = venta::CalculaTotal(pantalla.paraTotales(), 0, 0, 0).total;
+    // The dialog: the debit card pays the whole sale and the note is offered before or after it.
+    std::array<QString, 16> nombres;
+    RC_ASSERT(venta::CargaNombresFormaPago(b, nombres));
+    const std::vector<venta::FormaPago> formas = venta::ListaFormasPago(nombres);
+    auto posicion = [&](int codigo) {
+        for (size_t i = 0; i < formas.size(); ++i)
+            if (formas[i].codigo == codigo) return int(i);
+        RC_FAIL("forma de pago ausente");
+        return -1;
+    };
+    prompts.clear();
+    venta::ModeloPago dialogo(prompts, [&](qint64 n) { return venta::SaldoNotaCredito(b, n); });
+    dialogo.inicia(formas, total);
+    auto tarjeta = [&] {
+        prompts.pushInput(QStringLiteral("1234"));
+        dialogo.elige(posicion(2));
+        dialogo.escribeImporte(QString::number(double(shell::Centavos(total)) / 100.0, 'f', 2));
+        return dialogo.agrega();
+    };
+    auto conNota = [&] {
+        prompts.pushInput(QString::number(nota));
+        dialogo.elige(posicion(venta::PagoNotaCredito));
+        return dialogo.agrega();
+    };
+    if (p.a % 2) {
+        RC_ASSERT(tarjeta());
+        RC_ASSERT(!conNota());
+        RC_ASSERT(prompts.lastMessage() == QString::fromUtf8("La venta ya está cubierta"));
+    } else {
+        RC_ASSERT(conNota());
+        RC_ASSERT(!tarjeta());
+        RC_ASSERT(prompts.lastMessage().startsWith(QString::fromUtf8("La venta ya está cubierta sin la nota de crédito ") +
+                                                   QString::number(nota)));
+    }
+    RC_ASSERT(dialogo.NumPagos() == 1);
+    // Handed to the save as they were typed, the sale is refused whole: the note is not spent, no
+    // movement is stored and no note is made.
+    const qint64 movimientos = Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja"));
+    const qint64 notas = Valor(QStringLiteral("SELECT count(*) FROM NotaCredito"));
+    venta::VentaEnPantalla v;
+    v.modo = QStringLiteral("F");
+    v.clienteVenta = QStringLiteral("PUBLICO EN GENERAL");
+    v.clienteDocumento = caja::RFCPublicoGeneral();
+    for (const venta::Linea& l : pantalla.lineas()) {
+        v.ids.push_back(l.idLinea);
+        v.nombres.push_back(l.nombre);
+    }
+    v.totales = pantalla.paraTotales();
+    v.totalVenta = total;
+    venta::AccionesCierre a;
+    a.prompts = &prompts;
+    a.espera = espera;
+    a.imprimeTicket = [](qint64) { return true; };
+    a.imprimeFactura = [](qint64) { return true; };
+    G().PagosMultiples = 1;
+    a.dialogoPago = [&] {
+        EstadoGlobal& e = G();
+        e.ImportesPago = {0, double(shell::Centavos(total)) / 100.0, double(modelo.notas[nota].first) / 100.0, 0, 0};
+        e.FormaPagoSel = {0, 2, double(venta::PagoNotaCredito), 0, 0};
+        e.ReferenciasPago = {QString(), QStringLiteral("1234"), QString::number(nota), QString(), QString()};
+        if (p.a % 2 == 0) {
+            std::swap(e.ImportesPago[1], e.ImportesPago[2]);
+            std::swap(e.FormaPagoSel[1], e.FormaPagoSel[2]);
+            std::swap(e.ReferenciasPago[1], e.ReferenciasPago[2]);
+        }
+        e.PagoAceptado = 1;
+        return true;
+    };
+    const venta::ResultadoCierre r = venta::Facturar(b, v, a);
+    venta::LimpiaPagoVenta();
+    RC_ASSERT(!r.guardado);
+    RC_ASSERT(Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja")) == movimientos);
+    RC_ASSERT(Valor(QStringLiteral("SELECT count(*) FROM NotaCredito")) == notas);
+    RC_ASSERT(pantalla.borraTodas());
+}
+
+void Tienda::VerificaPendientes() {
+    auto filas = bd(1).select(QStringLiteral("SELECT IdLinea, Terminal FROM DetalleVenta WHERE Numero = 0 "
+                                             "ORDER BY IdLinea"));
+    RC_ASSERT(filas.has_value());
+    RC_ASSERT(filas->size() == pendientes_.size());
+    auto esperado = pendientes_.begin();
+    for (const db::Row& f : *filas) {
+        RC_ASSERT(f.integer(QStringLiteral("IdLinea")) == esperado->first);
+        const PendienteModelo& m = esperado->second;
+        RC_ASSERT(f.text(QStringLiteral("Terminal")) ==
+                  (m.terminal ? venta::TerminalLinea(m.terminal) : venta::TerminalLineaAnterior(m.equipo)));
+        ++esperado;
+    }
+    for (auto& [t, pantalla] : pantallasVenta_) {
+        RC_ASSERT(pantalla->recarga());
+        std::set<qint64> ids;
+        double suma = 0;
+        for (const venta::Linea& l : pantalla->lineas()) {
+            ids.insert(l.idLinea);
+            suma += std::abs(l.importe);
+        }
+        RC_ASSERT(ids == enPantalla_[t]);
+        RC_ASSERT(suma < shell::kNumeroMaximo);
+    }
+}
+
 class CajaPropiedad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -1078,6 +1367,7 @@ protected:
         for (const Paso& p : pasos) {
             t.Ejecuta(p);
             t.Verifica();
+            t.VerificaPendientes();
         }
     }
 
@@ -1106,6 +1396,12 @@ TEST_F(CajaPropiedad, SequencesThatOnceBrokeTheRule) {
         // A ticket returned in part, gathered into a day invoice by the other terminal while a
         // second return waits to be saved, then looked up again: refused both times.
         {{PVenta, 1}, {PDevuelve, 1, 0, 0, 47}, {PDevuelve, 1, 0, 0, 0, 6}, {PDevuelve, 1}},
+        // Two terminals of one computer with unsaved lines; F11 on terminal 1, No, and its sale;
+        // then terminal 2 sells its own.
+        {{PCapturaPendiente, 2, 0, 1, 1, 1}, {PCapturaPendiente, 1, 0, 0, 1, 1}, {PLimpiaPendientes, 1, 0},
+         {PVendePantalla, 1}, {PVendePantalla, 2}},
+        // A line near the bound left by a stopped terminal, a second one after the restart, F11, No.
+        {{PCapturaPendiente, 2, 1, 111, 750, 72}},
     };
     for (size_t i = 0; i < casos.size(); ++i) {
         SCOPED_TRACE(i);

@@ -160,7 +160,7 @@ protected:
     {
         venta::ParametrosLinea par;
         par.tipoDocumento = QStringLiteral("T");
-        par.terminal = G().NombreEquipo;
+        par.terminal = G().TerminalActual;
         par.espera = espera;
         std::vector<qint64> ids;
         for (const auto& [codigo, cantidad] : lineas) {

@@ -43,6 +43,7 @@ protected:
         G().ModoVenta = QStringLiteral("F");
         G().BDefault = 1;
         G().NombreEquipo = QStringLiteral("CAJA1").leftJustified(40);
+        G().TerminalActual = 1;
         G().MaxDescuentoFact = 20;
         G().VerDesctoVenta = 1;
         G().TFuente = 9;
@@ -210,7 +211,7 @@ TEST_F(FrmVentaTest, ScanEndedWithEnterAddsExactlyOneLine)
     EXPECT_EQ(f.txtTotal->toolTip(), "$ 100.00");
     EXPECT_DOUBLE_EQ(f.TotalVenta, 100);
     EXPECT_EQ(f.lblCProductos->text(), "1 Productos. 1");
-    EXPECT_EQ(f.lineas().lineas()[0].terminal, "CAJA1          ");
+    EXPECT_EQ(f.lineas().lineas()[0].terminal, "1");  // the terminal's number
     // Letting the search timer run out afterwards adds nothing.
     QTest::qWait(80);
     EXPECT_EQ(LineasEnTabla(), 1);
@@ -546,25 +547,67 @@ TEST_F(FrmVentaTest, PaymentFormsListedInCodeOrderWithTheirCodes)
 
 TEST_F(FrmVentaTest, CleanupTakesOnlyThisTerminalsLeftovers)
 {
-    // A screen of this terminal that closed without saving, and a sale in progress elsewhere.
-    base.db().exec(QStringLiteral("INSERT INTO DetalleVenta (Numero, TipoDocto, ClaveProducto, "
-                                  "Cantidad, PrecioUnit, Terminal) VALUES "
-                                  "(0, 'T', 1, 1, 100, 'CAJA1          '), "
-                                  "(0, 'T', 2, 1, 20, 'CAJA2          ')"));
+    // Terminal 1 stopped mid-sale; terminal 2, on this same computer, has a sale in progress; an
+    // earlier version left a row on this computer and one on another computer.
+    auto pendiente = [&](qint64 clave, double precio, const QString& terminal) {
+        EXPECT_TRUE(base.db().exec(QStringLiteral("INSERT INTO DetalleVenta (Numero, TipoDocto, ClaveProducto, "
+                                                  "Cantidad, PrecioUnit, Terminal) VALUES (0, 'T', ?, 1, ?, ?)"),
+                                   {clave, precio, terminal}));
+    };
+    pendiente(1, 100, QStringLiteral("1"));
+    pendiente(2, 20, QStringLiteral("2"));
+    pendiente(3, 30, QStringLiteral("CAJA1          "));
+    pendiente(2, 20, QStringLiteral("CAJA2          "));
+    auto terminales = [&] {
+        return base.db()
+            .scalar(QStringLiteral("SELECT group_concat(Terminal, '|') FROM (SELECT Terminal FROM DetalleVenta "
+                                   "ORDER BY IdLinea)"))
+            ->toString();
+    };
     frmVenta& f = Abre();
     EXPECT_EQ(f.lineas().count(), 0);  // a new screen starts empty
+    Teclea(QStringLiteral("110000"));
+    Enter();
+    ASSERT_EQ(f.lineas().count(), 1);
+
+    // No: this terminal's row and the old row of this computer join the sale.
     prompts.pushAnswer(ui::Answer::No);
     QTest::keyClick(f.cajaCodigo, Qt::Key_F11);
     EXPECT_EQ(prompts.asked().back().text,
-              "Se encontraron 1 registros que no se utilizaron. Desea limpiarlos ?");
-    ASSERT_EQ(f.lineas().count(), 1);  // kept: shown on this screen
-    EXPECT_EQ(f.txtTotal->text(), "$ 100.00");
+              "Se encontraron 3 registros que no se utilizaron. Desea limpiarlos ?");
+    ASSERT_EQ(f.lineas().count(), 3);
+    EXPECT_EQ(f.txtTotal->text(), "$ 160.00");
+    EXPECT_EQ(terminales(), "1|2|1|CAJA2          |1");
+
+    // Sí: exactly those are deleted; terminal 2's sale and the other computer's row stay.
+    prompts.pushAnswer(ui::Answer::Yes);
+    QTest::keyClick(f.cajaCodigo, Qt::Key_F11);
+    ASSERT_GE(prompts.asked().size(), 2u);
+    EXPECT_EQ(prompts.asked()[prompts.asked().size() - 2].text,
+              "Se encontraron 3 registros que no se utilizaron. Desea limpiarlos ?");
+    EXPECT_EQ(prompts.lastMessage(), "Limpieza realizada.");
+    EXPECT_EQ(f.lineas().count(), 0);
+    EXPECT_EQ(f.txtTotal->text(), "$ 0.00");
+    EXPECT_EQ(terminales(), "2|CAJA2          ");
+
+    // A kept line that would take the sale past the bound where cents are exact is left out
+    // and said; the rest joins, and Sí still deletes it.
+    pendiente(1, 9999999999900, QStringLiteral("1"));
+    pendiente(3, 9, QStringLiteral("1"));
+    Teclea(QStringLiteral("750100"));
+    Enter();
+    prompts.clear();
+    prompts.pushAnswer(ui::Answer::No);
+    QTest::keyClick(f.cajaCodigo, Qt::Key_F11);
+    EXPECT_EQ(prompts.asked().front().text,
+              "Se encontraron 3 registros que no se utilizaron. Desea limpiarlos ?");
+    EXPECT_EQ(prompts.lastMessage(), MensajePendientesFuera(1));
+    ASSERT_EQ(f.lineas().count(), 2);
+    EXPECT_EQ(f.txtTotal->text(), "$ 109.00");
     prompts.pushAnswer(ui::Answer::Yes);
     QTest::keyClick(f.cajaCodigo, Qt::Key_F11);
     EXPECT_EQ(prompts.lastMessage(), "Limpieza realizada.");
-    EXPECT_EQ(f.lineas().count(), 0);
-    EXPECT_EQ(base.db().scalar(QStringLiteral("SELECT Terminal FROM DetalleVenta"))->toString(),
-              "CAJA2          ");
+    EXPECT_EQ(terminales(), "2|CAJA2          ");
 }
 
 TEST(FrmVentaMenu, OpensFromTheMainWindowOnTheDemoData)

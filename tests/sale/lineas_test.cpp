@@ -25,7 +25,7 @@ protected:
         saletest::VaciaCatalogo(base.db());
         ASSERT_TRUE(Agrega({1, "750100", "COCA", "REFRESCO COLA", 100.0}));
         ASSERT_TRUE(Agrega({2, "750200", "PAN", "PAN BLANCO", 20.0, 0}));
-        par.terminal = QStringLiteral("CAJA1");
+        par.terminal = 1;
     }
     bool Agrega(const saletest::Producto& p)
     {
@@ -112,12 +112,27 @@ TEST_F(VentaLineas, RepeatedProductMergesOnlyWhenAsked)
 
 TEST_F(VentaLineas, TwoTerminalsNeverTouchEachOthersLines)
 {
+    // Terminals 1 and 2 run on one computer; another computer ran an earlier version too.
+    const QString equipo = QStringLiteral("CAJA").leftJustified(40);
+    const QString otroEquipo = QStringLiteral("MOSTRADOR-NORTE-PLANTA-ALTA").leftJustified(40);
     auto segunda = base.open();
     ASSERT_TRUE(segunda);
     LineasVenta caja1(&base.db());
     LineasVenta caja2(segunda.get());
     ParametrosLinea par2 = par;
-    par2.terminal = QStringLiteral("CAJA2");
+    par2.terminal = 2;
+
+    // Rows an earlier version left: the computer's name in 15 characters, blanks included.
+    auto anterior = [&](const QString& nombre, qint64 clave) {
+        EXPECT_TRUE(base.db().exec(QStringLiteral("INSERT INTO DetalleVenta (Numero, TipoDocto, ClaveProducto, "
+                                                  "Cantidad, PrecioUnit, Terminal) VALUES (0, 'T', ?, 1, 5, ?)"),
+                                   {clave, TerminalLineaAnterior(nombre)}));
+        return base.db().lastInsertId();
+    };
+    const qint64 viejaAqui = anterior(equipo, 1);
+    const qint64 viejaOtra = anterior(otroEquipo, 2);
+    EXPECT_EQ(TerminalLineaAnterior(equipo), "CAJA           ");
+    EXPECT_EQ(TerminalLineaAnterior(otroEquipo), "MOSTRADOR-NORTE");
 
     caja1.agrega(Busca("750100"), par);
     caja2.agrega(*BuscaPorCodigo(*segunda, QStringLiteral("750200")), par2);
@@ -127,22 +142,38 @@ TEST_F(VentaLineas, TwoTerminalsNeverTouchEachOthersLines)
     EXPECT_EQ(caja1.count(), 2);
     ASSERT_EQ(caja2.count(), 1);
     EXPECT_EQ(caja2.lineas()[0].clave, 2);
+    EXPECT_EQ(caja2.lineas()[0].terminal, "2");
 
-    // The cleanup of a terminal leaves the other terminal's sale whole.
-    auto pendientes = caja1.pendientesTerminal(QStringLiteral("CAJA1"));
-    ASSERT_TRUE(pendientes);
-    EXPECT_EQ(pendientes->size(), 2);
-    ASSERT_TRUE(caja1.limpiaPendientes(QStringLiteral("CAJA1")));
+    // The first terminal of the computer that looks takes the old rows it left; the other
+    // terminal of the computer then finds only its own, and no terminal another computer's.
+    auto pendientes2 = caja2.pendientesTerminal(2, equipo);
+    ASSERT_TRUE(pendientes2);
+    EXPECT_EQ(*pendientes2, QList<qint64>({viejaAqui, caja2.lineas()[0].idLinea}));
+    auto pendientes1 = caja1.pendientesTerminal(1, equipo);
+    ASSERT_TRUE(pendientes1);
+    EXPECT_EQ(*pendientes1, QList<qint64>({caja1.lineas()[0].idLinea, caja1.lineas()[1].idLinea}));
+    ASSERT_EQ(caja2.adoptaPendientes(*pendientes2), 0);
+    ASSERT_EQ(caja2.count(), 2);
+    EXPECT_EQ(caja2.lineas()[0].idLinea, viejaAqui);
+    EXPECT_EQ(caja2.lineas()[0].terminal, "2");
+
+    // The cleanup of a terminal deletes what it found and leaves the other terminal's sale whole,
+    // and the other computer's old row.
+    ASSERT_TRUE(caja1.limpiaPendientes(*pendientes1));
     EXPECT_EQ(caja1.count(), 0);
     ASSERT_TRUE(caja2.recarga());
-    EXPECT_EQ(caja2.count(), 1);
+    EXPECT_EQ(caja2.count(), 2);
+    ASSERT_TRUE(caja2.limpiaPendientes(*pendientes2));
+    EXPECT_EQ(base.db().scalar(QStringLiteral("SELECT group_concat(IdLinea) FROM DetalleVenta"))->toLongLong(),
+              viejaOtra);
 
     // Dropping a screen's lines deletes only its own pending rows.
     caja1.agrega(Busca("750100"), par);
+    caja2.agrega(*BuscaPorCodigo(*segunda, QStringLiteral("750200")), par2);
     ASSERT_TRUE(caja1.borraTodas());
     ASSERT_TRUE(caja2.recarga());
     EXPECT_EQ(caja2.count(), 1);
-    EXPECT_EQ(base.db().scalar(QStringLiteral("SELECT count(*) FROM DetalleVenta"))->toInt(), 1);
+    EXPECT_EQ(base.db().scalar(QStringLiteral("SELECT count(*) FROM DetalleVenta"))->toInt(), 2);
 }
 
 TEST_F(VentaLineas, DeleteAndSavedLinesSurviveBorraProd)
