@@ -231,7 +231,9 @@ void Preview::printPages() {
         // The print dialog lists queues only: the person is told where the pages go instead.
         QPointer<QMessageBox> box = new QMessageBox(
             QMessageBox::Question, windowTitle(),
-            QStringLiteral("El reporte se imprimirá en %1.").arg(target.where), QMessageBox::NoButton, this);
+            QStringLiteral("%1 se imprimirá en %2.")
+                .arg(windowTitle().isEmpty() ? QStringLiteral("El reporte") : windowTitle(), target.where),
+            QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("destino"));
         QPushButton* yes = box->addButton(QStringLiteral("Imprimir"), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

@@ -505,10 +505,12 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         const bool cola_ = !rechazada && tipo != Cola::UriPaginas && tipo != Cola::ArchivoPdf;
                         EXPECT_EQ(dialogo.section('|', 0, 0), cola_ ? queue : QString()) << dialogo.toStdString();
                         EXPECT_FALSE(dialogo.contains("predeterminada")) << dialogo.toStdString();
+                        // The window names what it prints: the report's title, the invoice's.
+                        const QString titulo = ruta == Ruta::Vista ? "Prueba" : "FA 0005";
                         if (tipo == Cola::ArchivoPdf) {
-                            EXPECT_EQ(destino, "El reporte se imprimirá en el archivo " + archivoPdf + ".");
+                            EXPECT_EQ(destino, titulo + " se imprimirá en el archivo " + archivoPdf + ".");
                         } else if (tipo == Cola::UriPaginas && !rechazada) {
-                            EXPECT_EQ(destino, "El reporte se imprimirá en la impresora Paginas (" + cola + ").");
+                            EXPECT_EQ(destino, titulo + " se imprimirá en la impresora Paginas (" + cola + ").");
                         } else {
                             EXPECT_TRUE(destino.isEmpty()) << destino.toStdString();
                         }

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QToolBar>
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QTest>
@@ -164,6 +166,20 @@ TEST_F(ReportCups, PreviewPrintsWhereTheSendingRoutineSaysForTheBranchPrinter) {
         const QString dice = t.kind == Kind::Queue ? t.queue : t.kind == Kind::Elsewhere ? t.where : t.error;
         EXPECT_TRUE(dice.startsWith(c.dice)) << dice.toStdString();
         EXPECT_TRUE(t.note.isEmpty());
+        if (t.kind == Kind::Refused) {
+            // Imprimir, clicked: no dialog, the one message naming the report and how to print it again.
+            QString dijo;
+            QTimer::singleShot(0, [&] {
+                if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    dijo = m->text();
+                    m->accept();
+                }
+            });
+            auto* imprimir = v->findChild<QAction*>("imprimir");
+            QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
+            EXPECT_EQ(dijo, "El reporte no se imprimió: " + print::MotivoBreve(t.error) +
+                                ". Puede imprimir de nuevo con Imprimir... de esta ventana.");
+        }
         v->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
