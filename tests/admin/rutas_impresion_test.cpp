@@ -1,13 +1,14 @@
 // Every print path against every kind of queue (raw, a page driver that passes PDF on, the
 // spooler's generic PostScript and PDF drivers, a raw queue reached by its device, a raw and a page
-// queue named by their device URI as a port, a stopped queue, a missing one) by every sending
+// queue named by their device URI as a port, a stopped queue, a missing one, a PDF file) by every sending
 // method and code set, through a cupsd of the test's own: each
 // queue gets only the kind of job it takes (receipt bytes or a raster on a raw queue, pages in the
 // driver's language on a driver queue, whatever the method says); the drawer pulse leaves as raw
 // bytes of its own and is never drawn on a page; a stopped or missing queue gets nothing (no job
 // held for later, also when it stops while a report is printed) and the person reads one short
 // Spanish message that names the document, without control codes, the printout's text or a hole
-// where a name is empty.
+// where a name is empty. The report windows' Imprimir goes where the direct path goes, and the
+// spooler's default printer gets only what was meant for no named printer.
 
 #include "fixture.h"
 
