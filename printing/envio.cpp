@@ -4,6 +4,7 @@
 #include "platform/print/impresoras.h"
 #include "platform/print/raster.h"
 #include "platform/report/pages.h"
+#include "platform/report/pdfjoin.h"
 #include "platform/report/print.h"
 #include "printing/impresoraticket.h"
 #include "printing/paginarollo.h"
@@ -14,7 +15,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -129,22 +136,66 @@ Salida resuelve(const QString& impresora, bool objeto = false) {
     return s;
 }
 
+const QString kSinPreparar = QStringLiteral("No se pudo preparar el trabajo de impresión.");
+
+// The PDF files a joint print (ImpresionConjunta) has written so far.
+struct Conjunta {
+    int abiertas = 0;
+    QSet<QString> escritos;
+};
+Conjunta& conjunta() {
+    static Conjunta c;
+    return c;
+}
+
+// One document into the PDF file `ruta`, which `escribe` writes into the file it is given: alone,
+// or the first of a joint print, it replaces the file; each later one of that print adds its pages
+// at the end, joined beside the file and put in its place whole (a failure leaves what it held).
+print::Resultado escribePdf(const QString& ruta, const QString& titulo,
+                            const std::function<print::Resultado(const QString& archivo)>& escribe) {
+    Conjunta& c = conjunta();
+    const QString clave = QFileInfo(ruta).absoluteFilePath();
+    if (c.abiertas == 0 || !c.escritos.contains(clave) || !QFileInfo(ruta).isFile()) {
+        const print::Resultado r = escribe(ruta);
+        if (r.ok && c.abiertas > 0) c.escritos.insert(clave);
+        return r;
+    }
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) return {false, kSinPreparar};
+    const QString nuevo = tmp.filePath(QStringLiteral("documento.pdf"));
+    if (const print::Resultado r = escribe(nuevo); !r.ok) return r;
+    const QString noSeAgrego = QStringLiteral("No se pudieron agregar las páginas al archivo PDF %1. No se imprimió nada.").arg(ruta);
+    QTemporaryFile unido(ruta + QStringLiteral(".XXXXXX"));
+    if (!unido.open()) return {false, noSeAgrego};
+    unido.close();
+    if (!report::joinPdf({ruta, nuevo}, unido.fileName(), titulo)) return {false, noSeAgrego};
+    QFile::setPermissions(unido.fileName(), QFile::permissions(ruta));
+    if (std::rename(QFile::encodeName(unido.fileName()).constData(), QFile::encodeName(ruta).constData()) != 0)
+        return {false, noSeAgrego};
+    unido.setAutoRemove(false);
+    return {true, {}};
+}
+
 // A receipt text drawn on the printer object's 76 x 279 mm page, the condensed-print code on a line
 // of its own: into the PDF file named, or into one sent whole to the queue at that size.
 print::Resultado dibujaPagina(const Salida& s, const Impresion& i) {
     const QString pagina = QString(QChar(0x0f)) + QLatin1Char('\n') + i.texto + QLatin1Char('\n');
     if (const SalidaImpresor& propia = salidaImpresor()) return propia(pagina, TamanoFuenteTicket());
+    auto dibuja = [&](const QString& archivo) {
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(archivo);
+        impresora.setPageLayout(QPageLayout(paginaTicket(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        impresora.setDocName(i.documento);
+        impresora.setCreator(QStringLiteral("Quorvel"));
+        return print::ImprimeTexto(impresora, pagina, TamanoFuenteTicket());
+    };
+    if (s.clase == Salida::Archivo) return escribePdf(s.nombre, i.documento, dibuja);
     QTemporaryDir tmp;
-    if (s.clase != Salida::Archivo && !tmp.isValid()) return {false, QStringLiteral("No se pudo preparar el trabajo de impresión.")};
-    const QString archivo = s.clase == Salida::Archivo ? s.nombre : tmp.filePath(QStringLiteral("ticket.pdf"));
-    QPrinter impresora(QPrinter::HighResolution);
-    impresora.setOutputFormat(QPrinter::PdfFormat);
-    impresora.setOutputFileName(archivo);
-    impresora.setPageLayout(QPageLayout(paginaTicket(), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    impresora.setDocName(i.documento);
-    impresora.setCreator(QStringLiteral("Quorvel"));
-    const print::Resultado r = print::ImprimeTexto(impresora, pagina, TamanoFuenteTicket());
-    if (!r.ok || s.clase == Salida::Archivo) return r;
+    if (!tmp.isValid()) return {false, kSinPreparar};
+    const QString archivo = tmp.filePath(QStringLiteral("ticket.pdf"));
+    const print::Resultado r = dibuja(archivo);
+    if (!r.ok) return r;
     // The roll's page as it is: a driver without that size puts it on its sheet unscaled.
     return print::EnviaArchivo(s.nombre, archivo, i.documento,
                                {{"media", print::MedioDePagina(paginaTicket())}, {"print-scaling", "none"}});
@@ -154,17 +205,22 @@ print::Resultado dibujaPagina(const Salida& s, const Impresion& i) {
 // settings in `impresora` (copies, range, sides).
 print::Resultado imprimePaginas(const Salida& s, report::Pages& paginas, QPrinter& impresora, QWidget* padre,
                                 const bool* alto = nullptr) {
+    auto imprime = [&]() -> print::Resultado {
+        QString error;
+        // An empty reason: the person stopped it.
+        if (!report::print(paginas, &impresora, &error, padre, alto)) return {false, error};
+        return {true, {}};
+    };
     if (s.clase == Salida::Archivo) {
-        impresora.setOutputFormat(QPrinter::PdfFormat);
-        impresora.setOutputFileName(s.nombre);
-        impresora.setCreator(QStringLiteral("Quorvel"));
-    } else if (impresora.printerName() != s.nombre) {
-        impresora.setPrinterName(s.nombre);
+        return escribePdf(s.nombre, impresora.docName(), [&](const QString& archivo) {
+            impresora.setOutputFormat(QPrinter::PdfFormat);
+            impresora.setOutputFileName(archivo);
+            impresora.setCreator(QStringLiteral("Quorvel"));
+            return imprime();
+        });
     }
-    QString error;
-    // An empty reason: the person stopped it.
-    if (!report::print(paginas, &impresora, &error, padre, alto)) return {false, error};
-    return {true, {}};
+    if (impresora.printerName() != s.nombre) impresora.setPrinterName(s.nombre);
+    return imprime();
 }
 
 // A report's pages, laid out here.
@@ -179,7 +235,45 @@ print::Resultado imprimeReporte(const Salida& s, const report::Request& r, QWidg
     return imprimePaginas(s, paginas, impresora, padre);
 }
 
+const QString kSinPredeterminada = QStringLiteral("No hay una impresora predeterminada para el reporte.");
+
+// Where a report window's pages go for the printer the branch names (report::PrintTarget): the
+// system's default only when it names none.
+report::PrintTarget destinoDePaginas(const QString& impresora) {
+    report::PrintTarget t;
+    QString nombre = impresora;
+    if (nombre.trimmed().isEmpty()) {
+        nombre = print::ImpresoraPredeterminada();
+        if (nombre.isEmpty()) {
+            t.kind = report::PrintTarget::Kind::Refused;
+            t.error = kSinPredeterminada;
+            return t;
+        }
+        t.note = QStringLiteral("La sucursal no tiene impresora para este reporte: se imprimirá en la impresora "
+                                "predeterminada del sistema, %1.").arg(nombre);
+    }
+    const Salida s = resuelve(nombre);
+    if (!s.disponible.ok || s.toma != print::Toma::Paginas) {
+        t.kind = report::PrintTarget::Kind::Refused;
+        t.error = s.disponible.ok ? print::TextoSinPaginas(nombre) : s.disponible.error;
+    } else if (s.clase == Salida::Cola && s.nombre == nombre) {
+        t.queue = nombre;
+    } else {
+        // A PDF file, or a queue named by its device: the pages go there as they are.
+        t.kind = report::PrintTarget::Kind::Elsewhere;
+        t.where = s.clase == Salida::Archivo ? QStringLiteral("el archivo %1").arg(s.nombre)
+                                             : QStringLiteral("la impresora %1 (%2)").arg(s.nombre, nombre);
+    }
+    return t;
+}
+
 }  // namespace
+
+ImpresionConjunta::ImpresionConjunta() { ++conjunta().abiertas; }
+
+ImpresionConjunta::~ImpresionConjunta() {
+    if (--conjunta().abiertas == 0) conjunta().escritos.clear();
+}
 
 print::Resultado ImpresoraDisponible(const QString& impresora) { return resuelve(impresora).disponible; }
 
@@ -216,7 +310,7 @@ bool Envia(const QString& impresora, const Impresion& i, ui::Prompts& avisos) {
 bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre) {
     if (r.destination != report::Destination::Printer) return report::run(r, error, padre);
     const QString impresora = r.printer.isEmpty() ? print::ImpresoraPredeterminada() : r.printer;
-    print::Resultado hecho{false, QStringLiteral("No hay una impresora predeterminada para el reporte.")};
+    print::Resultado hecho{false, kSinPredeterminada};
     if (!impresora.isEmpty()) {
         Impresion i;
         i.documento = r.title.isEmpty() ? QStringLiteral("Reporte") : r.title;
@@ -229,18 +323,20 @@ bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre) {
 }
 
 void InstalaRutaReportes() {
-    report::setPrintRoute([](const QString& impresora, report::Pages& paginas, QPrinter* ajustes, QString* error,
-                             QWidget* padre, const bool* alto) {
-        Impresion i;
-        i.documento = ajustes->docName().isEmpty() ? QStringLiteral("Reporte") : ajustes->docName();
-        i.paginas = &paginas;
-        i.ajustes = ajustes;
-        i.alto = alto;
-        i.padre = padre;
-        const print::Resultado r = EnviaImpresion(impresora, i);
-        if (!r.ok && error) *error = r.error;
-        return r.ok;
-    });
+    report::setPrintRoute(
+        [](const QString& impresora, report::Pages& paginas, QPrinter* ajustes, QString* error, QWidget* padre,
+           const bool* alto) {
+            Impresion i;
+            i.documento = ajustes->docName().isEmpty() ? QStringLiteral("Reporte") : ajustes->docName();
+            i.paginas = &paginas;
+            i.ajustes = ajustes;
+            i.alto = alto;
+            i.padre = padre;
+            const print::Resultado r = EnviaImpresion(impresora, i);
+            if (!r.ok && error) *error = r.error;
+            return r.ok;
+        },
+        destinoDePaginas);
 }
 
 // The ticket printer must exist when one is named: a job for a missing printer is never sent to

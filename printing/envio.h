@@ -59,9 +59,20 @@ print::Resultado ImpresoraDisponible(const QString& impresora);
 // A report run: to a printer through EnviaImpresion ("" = the spooler's default), any other
 // destination (preview, PDF) by the report layer.
 bool EnviaReporte(const report::Request& r, QString* error, QWidget* padre = nullptr);
-// Makes the report windows' print button send through EnviaImpresion; each program calls it once
-// at start-up.
+// Makes the report windows' print button send through EnviaImpresion, to where it says for the
+// branch's printer name (the system's default only when the branch names none); each program
+// calls it once at start-up.
 void InstalaRutaReportes();
+// The documents of one print (the day's sales: invoices, then tickets) while one of these lives:
+// a PDF file printer keeps them all, the first replacing what the file held and each later one
+// adding its pages at the end. Outside one, a document sent to a PDF file replaces it.
+class ImpresionConjunta {
+public:
+    ImpresionConjunta();
+    ~ImpresionConjunta();
+    ImpresionConjunta(const ImpresionConjunta&) = delete;
+    ImpresionConjunta& operator=(const ImpresionConjunta&) = delete;
+};
 
 // Starts a ticket job on the buffer: looks up the ticket printer (Printer3) and makes it current,
 // keeps its port in PuertoTicket, loads the code set and appends its initialise code. Does not

@@ -42,6 +42,17 @@ quint64& ultimaCorrida() {
     return n;
 }
 
+// What a report window's failed print names: the caller's document, else the report by its title.
+print::DocumentoImpreso MensajeDeVentana(const SolicitudReporte& s) {
+    print::DocumentoImpreso d = s.documento;
+    if (d.documento.isEmpty())
+        d.documento = s.titulo.trimmed().isEmpty() ? QStringLiteral("El reporte")
+                                                   : QStringLiteral("El reporte \"%1\"").arg(s.titulo.trimmed());
+    if (d.grabado.isEmpty() || d.reimpresion.isEmpty())
+        d.reimpresion = QStringLiteral("Puede imprimir de nuevo con Imprimir... de esta ventana.");
+    return d;
+}
+
 }  // namespace
 
 report::Formulas& FormulasReporte() {
@@ -389,6 +400,13 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
     // The window's print dialog opens on the branch's report printer.
     if (r.destination == report::Destination::Preview && r.printer.isEmpty())
         r.printer = G().Printer2;
+    if (r.destination == report::Destination::Preview)
+        r.failureMessage = [d = MensajeDeVentana(s)](const QString& motivo) {
+            QString texto = print::MensajeNoImpreso(d, motivo);
+            // A document not just stored is printed again from the window that shows it.
+            if (d.grabado.isEmpty()) texto += QLatin1Char(' ') + d.reimpresion;
+            return texto;
+        };
     r.pdfPath = s.archivoPdf;
     // What is read back shares the lines; the rows are in `r` alone.
     ultima() = r;

@@ -7,6 +7,7 @@
 // back after the run. Every run starts from a fresh request: no destination, printer or value is
 // left over from the report before.
 
+#include "platform/print/salida.h"
 #include "platform/report/formulas.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompts.h"
@@ -89,6 +90,9 @@ struct SolicitudReporte {
     report::Destination destino = report::Destination::Preview;
     QString impresora;  // "" = the default printer
     QString archivoPdf;
+    // What a failed print from the report window names: the document and how to print it again
+    // ("" = the report by its title, printed again from its window).
+    print::DocumentoImpreso documento;
     // When set, the finished request goes here instead of the report layer's destinations (a page
     // turned into what a raw receipt printer takes); false with the message to show.
     std::function<bool(const report::Request&, QString* error)> salida;

@@ -47,6 +47,7 @@ printing::SolicitudReporte solicitudBase(const DestinoImpresion& d) {
     s.formulasEmpresa = false;  // the document uses every slot for its own values
     s.destino = d.destino;
     s.archivoPdf = d.archivoPdf;
+    s.documento = d.documento;
     return s;
 }
 
@@ -209,8 +210,11 @@ bool ImprimeFacturaGrabada(qint64 numero, const QString& letra, const DestinoImp
     d.grabado = QStringLiteral("quedó grabada");
     if (letra == QLatin1String("F"))
         d.reimpresion = QStringLiteral("Reimprímala con Reimprimir factura (F%1).").arg(numero);
+    // Its window, printing later, tells a failure as this print would.
+    DestinoImpresion conDocumento = destino;
+    conDocumento.documento = d;
     return ImprimeAvisando(prompts, d, [&](ui::Prompts& p) {
-        return ImprimeTicket(numero, numero, destino, p, parent, letra);
+        return ImprimeTicket(numero, numero, conDocumento, p, parent, letra);
     });
 }
 

@@ -4,6 +4,7 @@
 // (CDetalleVentaFac, CDetalleVentaCot) and hand the template the lines with their totals.
 
 #include "platform/db/database.h"
+#include "platform/print/salida.h"
 #include "platform/report/formulas.h"
 #include "platform/report/report.h"
 #include "platform/ui/prompts.h"
@@ -28,6 +29,8 @@ struct DestinoImpresion {
     report::Destination destino = report::Destination::Preview;
     QString impresora;
     QString archivoPdf;
+    // What a failed print from the document's window names (see printing::SolicitudReporte).
+    print::DocumentoImpreso documento;
 };
 
 // Lines and totals of a document for its template, from the rows of its query: `lineas` (Cantidad,

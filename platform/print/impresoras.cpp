@@ -90,9 +90,18 @@ std::optional<Impresora> BuscaImpresora(const QString& nombre, QString* error) {
     return std::nullopt;
 }
 
+namespace {
+// "file:///ruta" and "file://localhost/ruta" name the file "/ruta" as "file:/ruta" does.
+const QRegularExpression& archivoLocal() {
+    static const QRegularExpression re(QStringLiteral("^file://(localhost)?(?=/)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+}  // namespace
+
 bool EsUri(const QString& puerto) {
     static const QRegularExpression uri(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return uri.match(puerto.trimmed()).hasMatch();
+    const QString p = puerto.trimmed();
+    return uri.match(p).hasMatch() && !archivoLocal().match(p).hasMatch();
 }
 
 bool EsPuerto(const QString& nombre) {
@@ -135,7 +144,8 @@ QString ImpresoraPredeterminada() {
 }
 
 QString RutaDePuerto(const QString& puerto) {
-    const QString p = puerto.trimmed();
+    QString p = puerto.trimmed();
+    if (const auto local = archivoLocal().match(p); local.hasMatch()) p.replace(0, local.capturedLength(), QStringLiteral("file:"));
     static const QRegularExpression viejo(QStringLiteral("^(LPT|COM)([1-9][0-9]?):?$"),
                                           QRegularExpression::CaseInsensitiveOption);
     const auto m = viejo.match(p);

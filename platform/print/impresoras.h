@@ -34,12 +34,13 @@ QString TextoSinImpresora(const QString& nombre);
 QString ImpresoraPredeterminada();
 
 // A port written as a device URI with a host part ("socket://10.0.0.5:9100", "ipp://...",
-// "usb://EPSON/TM-T20"): only the spooler can reach it, never open().
+// "usb://EPSON/TM-T20"): only the spooler can reach it, never open(). "file:///ruta" (and
+// "file://localhost/ruta") is no such URI: it names the file "/ruta" of this machine.
 bool EsUri(const QString& puerto);
 // A name that stands for a port rather than a queue: "LPTn"/"COMn" (with or without ":"), a path,
 // a device URI.
 bool EsPuerto(const QString& nombre);
-// A file named as such: "file:/..." or a whole path outside /dev. Only such a name is written as
+// A file named as such: "file:/...", "file:///..." or a whole path outside /dev. Only such a name is written as
 // a plain file; a bare word is a queue's name, never a file in the working folder.
 bool EsArchivo(const QString& nombre);
 // A ticket printer named by its port rather than a queue: a port name (EsPuerto) that is not also
@@ -52,7 +53,7 @@ std::optional<Impresora> ColaDeDispositivo(const QString& uri, const QString& pr
 
 // The device file a port name stands for: "LPTn" -> /dev/lp<n-1>, "COMn" -> /dev/ttyS<n-1>
 // (a trailing ":" allowed); a device URI with a file path ("parallel:/dev/lp0",
-// "serial:/dev/ttyS0?baud=9600", "file:/tmp/x", "usb:/dev/usb/lp0") gives that path; anything else
+// "serial:/dev/ttyS0?baud=9600", "file:/tmp/x", "file:///tmp/x", "usb:/dev/usb/lp0") gives that path; anything else
 // is taken as a path as written.
 QString RutaDePuerto(const QString& puerto);
 

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPushButton>
+#include <QBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -52,12 +54,12 @@ private:
 };
 
 Preview::Preview(std::unique_ptr<Pages> pages, const QString& printerName, QWidget* parent)
-    : QDialog(parent), pages_(std::move(pages)), printer_(std::make_shared<QPrinter>(QPrinter::HighResolution)) {
+    : QDialog(parent), pages_(std::move(pages)), printer_(std::make_shared<QPrinter>(QPrinter::HighResolution)),
+      printerName_(printerName) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowModality(Qt::NonModal);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    printer_->setPrinterName(printerName);
 
     auto* bar = new QToolBar(this);
     print_ = bar->addAction(QStringLiteral("Imprimir..."), this, [this] { printPages(); });
@@ -198,34 +200,74 @@ void Preview::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
+void Preview::tellFailure(const QString& reason) {
+    QMessageBox::critical(this, windowTitle(), failure_ ? failure_(reason) : reason);
+}
+
 void Preview::printPages() {
     if (printing_)
         return;
+    // Asked each time: the queue may have stopped, the file's folder gone, since the last print.
+    const PrintTarget target = printTarget(printerName_);
+    if (target.kind == PrintTarget::Kind::Refused) {
+        tellFailure(target.error);
+        return;
+    }
     printing_ = true;
     print_->setEnabled(false);
     *stopPrint_ = false;
     closeAfterPrint_ = false;
     const QPointer<Preview> self(this);
     const std::shared_ptr<Pages> pages = pages_;
-    const std::shared_ptr<QPrinter> printer = printer_;
     const std::shared_ptr<bool> stop = stopPrint_;
+    const bool elsewhere = target.kind == PrintTarget::Kind::Elsewhere;
+    // What is no queue gets every page once, with settings of its own: the dialog's printer keeps
+    // what the person chose there.
+    const std::shared_ptr<QPrinter> printer =
+        elsewhere ? std::make_shared<QPrinter>(QPrinter::HighResolution) : printer_;
     printer->setDocName(windowTitle());
     bool accepted = false;
-    {
+    if (elsewhere) {
+        // The print dialog lists queues only: the person is told where the pages go instead.
+        QPointer<QMessageBox> box = new QMessageBox(
+            QMessageBox::Question, windowTitle(),
+            QStringLiteral("%1 se imprimirá en %2.")
+                .arg(windowTitle().isEmpty() ? QStringLiteral("El reporte") : windowTitle(), target.where),
+            QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("destino"));
+        QPushButton* yes = box->addButton(QStringLiteral("Imprimir"), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+        box->setDefaultButton(yes);
+        box->exec();
+        accepted = self && box && box->clickedButton() == yes && !*stopPrint_;
+        delete box;
+    } else {
+        if (!target.queue.isEmpty())
+            printer->setPrinterName(target.queue);
         // On the heap and watched: its event loop must not be the one that frees it.
         QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), this);
         dialog->setMinMax(1, std::max(1, pages->expected()));
+        if (!target.note.isEmpty()) {
+            dialog->setWindowTitle(QStringLiteral("Imprimir en la impresora predeterminada"));
+            auto* note = new QLabel(target.note, dialog);
+            note->setObjectName(QStringLiteral("aviso"));
+            note->setWordWrap(true);
+            if (auto* box = qobject_cast<QBoxLayout*>(dialog->layout()))
+                box->insertWidget(0, note);
+        }
         accepted = dialog->exec() == QDialog::Accepted && self && !*stopPrint_;
         delete dialog;
     }
     QString error;
-    const bool ok = !accepted || !self || printChosen(*pages, printer.get(), &error, this, stop.get());
+    const bool ok = !accepted || !self ||
+                    (elsewhere ? printRouted(printerName_, *pages, printer.get(), &error, this, stop.get())
+                               : printChosen(*pages, printer.get(), &error, this, stop.get()));
     if (!self)
         return;
     printing_ = false;
     print_->setEnabled(true);
     if (!ok && !error.isEmpty())
-        QMessageBox::critical(this, windowTitle(), error);
+        tellFailure(error);
     // A stopped print leaves the rest of the layout to this window.
     if (pages->finished())
         timer_->stop();

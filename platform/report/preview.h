@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,7 +24,8 @@ class Pages;
 class Preview : public QDialog {
     Q_OBJECT
 public:
-    // `printerName`: the queue the print dialog opens on ("" = none, a PDF file).
+    // `printerName`: the printer the pages are for, as the branch names it ("" = none named); the
+    // program's sending routine says where that is (see printTarget) each time Imprimir is clicked.
     Preview(std::unique_ptr<Pages> pages, const QString& printerName, QWidget* parent = nullptr);
     ~Preview() override;
 
@@ -34,8 +36,14 @@ public:
     void showPage(int page);
     QString status() const;
 
-    // The print dialog, then the pages to the printer it chose.
+    // Where the pages go, as the sending routine says for the printer named: the print dialog on
+    // a queue (saying so when it is the system's default), a question naming the file or port
+    // that is no queue, or the reason nothing can be printed; then the pages, sent there.
     void printPages();
+    QString printerName() const { return printerName_; }
+    // How a failed print is told: the sending routine's reason in, the message out (unset: the
+    // reason as it is).
+    void setFailureMessage(std::function<QString(const QString& reason)> message) { failure_ = std::move(message); }
 
     void reject() override;
 
@@ -47,10 +55,13 @@ private:
     class View;
     void step();
     void updateLabels();
+    void tellFailure(const QString& reason);
 
     // Shared with a print in progress, which keeps them for as long as it runs.
     std::shared_ptr<Pages> pages_;
     std::shared_ptr<QPrinter> printer_;
+    QString printerName_;
+    std::function<QString(const QString&)> failure_;
     bool printing_ = false;
     std::shared_ptr<bool> stopPrint_ = std::make_shared<bool>(false);
     bool closeAfterPrint_ = false;

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -220,12 +219,6 @@ bool render(const Request& request, Rendered* out, QString* error) {
 }
 
 
-QString printerFor(const QString& name) {
-    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
-        return name;
-    return QPrinterInfo::defaultPrinterName();
-}
-
 bool run(const Request& request, QString* error, QWidget* parent) {
     Rendered rendered;
     if (!render(request, &rendered, error))
@@ -255,7 +248,8 @@ bool run(const Request& request, QString* error, QWidget* parent) {
     case Destination::Preview: {
         watchQuit();
         const QList<QDialog*> open = openPreviews();
-        auto* dlg = new Preview(std::make_unique<Pages>(rendered), printerFor(request.printer), parent);
+        auto* dlg = new Preview(std::make_unique<Pages>(rendered), request.printer, parent);
+        dlg->setFailureMessage(request.failureMessage);
         dlg->setWindowTitle(request.title.isEmpty() ? QStringLiteral("Reporte") : request.title);
         // Each window a step below and to the right of the last one, so none hides another.
         if (!open.isEmpty())

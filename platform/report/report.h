@@ -32,6 +32,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -46,9 +48,12 @@ struct Request {
     db::Rows rows;
     QVariantMap data;  // more values for the template: groups, totals
     Destination destination = Destination::Preview;
-    QString printer;   // printer (CUPS queue) name; "" = the default printer
+    QString printer;   // printer name as the branch gives it; "" = the default printer
     QString pdfPath;   // for Destination::Pdf
     int copies = 1;
+    // How a failed print from the window is told: the reason in, the message out (naming the
+    // document and how to print it again); unset: the reason as it is.
+    std::function<QString(const QString& reason)> failureMessage;
 };
 
 // The path as it is on disk, each folder and the file matched without regard to case; "" when
@@ -66,15 +71,11 @@ QString missingFileMessage(const QString& path);
 // missing, cannot be read or does not parse.
 bool render(const Request& request, Rendered* out, QString* error = nullptr);
 
-// The queue a report's print dialog opens on: the given one when it is a queue of this machine,
-// else the system's default printer ("" when there is none).
-QString printerFor(const QString& name);
-
 // Runs the report to a preview window or a PDF file; a printer is the program's sending routine's
 // (printing/), which knows what each printer takes, and is refused here. A preview window opens
 // without blocking (several may be open at once) with its first pages while the rest are laid out,
-// and closes by itself; its print dialog opens on `printer` (see printerFor) and its pages go to
-// a printer through that routine (see setPrintRoute). False with a Spanish message on failure; false with
+// and closes by itself; its pages go where that routine says for `printer` (see printTarget): the
+// system's default printer only when `printer` is "". False with a Spanish message on failure; false with
 // an empty message when the person stopped it.
 bool run(const Request& request, QString* error = nullptr, QWidget* parent = nullptr);
 

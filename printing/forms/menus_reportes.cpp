@@ -192,6 +192,8 @@ ResultadoReporte ventadiaria(ui::Prompts& prompts, QWidget* parent) {
         if (impresora) alImpresorDeReportes(s);
         return CorreReporte(s, prompts, parent);
     };
+    // Both documents are one print: a PDF file printer keeps the invoices' pages and the tickets'.
+    const ImpresionConjunta unaImpresion;
     const ResultadoReporte r = corrida(false);
     if (r != ResultadoReporte::Hecho || G().ParTickets == 0) return r;
     return corrida(true);

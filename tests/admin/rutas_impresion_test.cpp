@@ -1,13 +1,14 @@
 // Every print path against every kind of queue (raw, a page driver that passes PDF on, the
 // spooler's generic PostScript and PDF drivers, a raw queue reached by its device, a raw and a page
-// queue named by their device URI as a port, a stopped queue, a missing one) by every sending
+// queue named by their device URI as a port, a stopped queue, a missing one, a PDF file) by every sending
 // method and code set, through a cupsd of the test's own: each
 // queue gets only the kind of job it takes (receipt bytes or a raster on a raw queue, pages in the
 // driver's language on a driver queue, whatever the method says); the drawer pulse leaves as raw
 // bytes of its own and is never drawn on a page; a stopped or missing queue gets nothing (no job
 // held for later, also when it stops while a report is printed) and the person reads one short
 // Spanish message that names the document, without control codes, the printout's text or a hole
-// where a name is empty.
+// where a name is empty. The report windows' Imprimir goes where the direct path goes, and the
+// spooler's default printer gets only what was meant for no named printer.
 
 #include "fixture.h"
 
@@ -21,6 +22,8 @@
 #include "platform/report/report.h"
 #include "printing/cajon.h"
 #include "printing/envio.h"
+#include "printing/forms/frmSolicParametros.h"
+#include "printing/forms/menus_reportes.h"
 #include "printing/impresoraticket.h"
 #include "printing/pruebaimpresion.h"
 #include "printing/reportes_existencias.h"
@@ -45,6 +48,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -53,15 +59,16 @@
 namespace {
 
 enum class Ruta { Ticket, Reimpresion, Prueba, Comprobante, CajonMenu, Corte, FacturaMP, Reporte, Factura, Listado,
-                  Existencias, EntradaSalida, Muestra, Vista };
+                  Existencias, EntradaSalida, Muestra, Vista, VistaFactura, VentasDia };
 // A raw queue, a queue whose PPD passes PDF pages on, the spooler's generic PostScript and PDF
-// drivers, a raw queue reached by its device (the port path), the device URIs of a raw and of a
-// page queue named as the printer, and a queue that does not exist.
-enum class Cola { Cruda, Driver, PostScript, Pdf, Puerto, UriCruda, UriPaginas, Falta };
+// drivers, a raw queue reached by its device (the port path; for pages, the device's file named
+// as the printer), the device URIs of a raw and of a page queue named as the printer, a queue that
+// does not exist, and a PDF file named "file:///..." (for pages).
+enum class Cola { Cruda, Driver, PostScript, Pdf, Puerto, UriCruda, UriPaginas, Falta, ArchivoPdf };
 
 QString nombreCola(Cola c)
 {
-    static const char* n[] = {"Cruda", "Paginas", "PostScript", "Pdf", "Puerto", "Cruda", "Paginas", "NoExiste"};
+    static const char* n[] = {"Cruda", "Paginas", "PostScript", "Pdf", "Puerto", "Cruda", "Paginas", "NoExiste", ""};
     return QString::fromLatin1(n[int(c)]);
 }
 bool esUri(Cola c) { return c == Cola::UriCruda || c == Cola::UriPaginas; }
@@ -70,12 +77,18 @@ const char* nombre(Ruta r)
 {
     static const char* n[] = {"ticket", "reimpresion", "prueba", "comprobante", "cajon", "corte", "facturaMP", "reporte",
                               "factura", "listado", "existencias", "entrada/salida", "muestra",
-                              "ventana del reporte"};
+                              "ventana del reporte", "ventana de la factura", "ventas del dia"};
     return n[int(r)];
 }
 
-// Paths that print pages: a report printer is a queue, and a raw one refuses them.
-bool dePaginas(Ruta r) { return r == Ruta::Reporte || r == Ruta::Factura || r == Ruta::Vista; }
+// Paths that print pages: a raw queue, a port or a file that is no PDF refuses them.
+bool dePaginas(Ruta r)
+{
+    return r == Ruta::Reporte || r == Ruta::Factura || r == Ruta::Vista || r == Ruta::VistaFactura ||
+           r == Ruta::VentasDia;
+}
+// The report windows, printed with their Imprimir button.
+bool deVentana(Ruta r) { return r == Ruta::Vista || r == Ruta::VistaFactura; }
 
 // How the failure message of each path begins: the document it names (the dialog's sample names
 // the box's text).
@@ -91,8 +104,10 @@ QString documento(Ruta r, const QString& caja = {})
     case Ruta::CajonMenu: return "No se abrió el cajón: ";
     case Ruta::Corte: return "El corte pendiente no se imprimió: ";
     case Ruta::FacturaMP:
+    case Ruta::VistaFactura:
     case Ruta::Factura: return "La factura F5 quedó grabada, pero no se imprimió: ";
     case Ruta::Reporte:
+    case Ruta::VentasDia:
     case Ruta::Vista: return "";  // a report stores nothing: the queue's reason says it all
     case Ruta::Listado: return "El reporte de ventas diarias no se imprimió: ";
     case Ruta::Existencias: return "El listado de existencias no se imprimió: ";
@@ -114,9 +129,11 @@ Esperado esperado(Ruta r)
     case Ruta::Corte:
     case Ruta::Reporte:
     case Ruta::Vista:
+    case Ruta::VistaFactura:
     case Ruta::Factura:
     case Ruta::Listado:
     case Ruta::Existencias: return {1, false};
+    case Ruta::VentasDia: return {2, false};  // the invoices, then the tickets
     default: return {2, true};
     }
 }
@@ -236,7 +253,7 @@ protected:
             return venta::ImprimeFacturaGrabada(5, "F", {}, prompts);
         case Ruta::Factura:
             G().FacturaaTicket = 0;
-            return venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, cola, {}}, prompts);
+            return venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, cola, {}, {}}, prompts);
         case Ruta::Listado: return printing::ReporteVentasDiaTicket(false, QDate(2026, 12, 9), prompts);
         case Ruta::Reporte: return reporte(cola);
         case Ruta::Existencias: {
@@ -254,9 +271,30 @@ protected:
                    prompts.messages().contains(kExitoES);
         }
         case Ruta::Muestra: return ImprimeMuestraEscPos({}, cola, prompts);
-        case Ruta::Vista: return vista(cola);
+        case Ruta::Vista:
+        case Ruta::VistaFactura: return vista(r, cola);
+        case Ruta::VentasDia: return ventasDelDia(cola);
         }
         return false;
+    }
+
+    // The day's sales on the branch's report printer, invoices and tickets, as a person asks for
+    // them: "Impresora" chosen in the report's prompt, accepted with the mouse.
+    bool ventasDelDia(const QString& cola)
+    {
+        G().Printer2 = cola;
+        G().ParTickets = 1;
+        G().VentasaTicket = 0;
+        QTimer::singleShot(0, [] {
+            auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
+            ASSERT_NE(frm, nullptr);
+            const auto filas = frm->lstParametros->findItems("Imprimira", Qt::MatchExactly);
+            ASSERT_FALSE(filas.isEmpty());
+            frm->lstParametros->setCurrentItem(filas.front());
+            frm->cmbParam->setCurrentIndex(1);  // "Impresora"
+            QTest::mouseClick(frm->cmdAceptar, Qt::LeftButton);
+        });
+        return printing::ventadiaria(prompts) == printing::ResultadoReporte::Hecho;
     }
     static inline const QString kExitoES = QString::fromUtf8("La Entrada/Salida a inventario se realizó con éxito.");
 
@@ -275,28 +313,44 @@ protected:
         return ok;
     }
 
-    // The test's template in a report window whose print dialog opens on `cola`: "Imprimir...",
-    // then the dialog's print button, clicked; the window's message box is the person's message.
-    bool vista(const QString& cola)
+    // A report window for the printer `cola`: the test's template (Vista) or invoice F5 just
+    // stored (VistaFactura, as Facturar shows it); "Imprimir...", then the print dialog's print
+    // button or the "Imprimir" of the box that says where the pages go, clicked; the window's other
+    // message boxes are the person's messages. What the dialog and the box said is kept.
+    bool vista(Ruta r, const QString& cola)
     {
-        report::Request q;
-        q.templatePath = dir.filePath("prueba.html");
-        q.title = "Prueba";
-        q.printer = cola;
-        QString error;
-        if (!report::run(q, &error)) return false;
+        for (auto* p : report::openPreviews()) p->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (r == Ruta::VistaFactura) {
+            G().FacturaaTicket = 0;
+            if (!venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Preview, cola, {}, {}}, prompts)) return false;
+        } else {
+            report::Request q;
+            q.templatePath = dir.filePath("prueba.html");
+            q.title = "Prueba";
+            q.printer = cola;
+            QString error;
+            if (!report::run(q, &error)) return false;
+        }
         QPointer<report::Preview> v = qobject_cast<report::Preview*>(report::openPreviews().value(0));
         if (!v) return false;
         QStringList cajas;
+        dialogo = destino = QString();
         QTimer persona;
         persona.setInterval(20);
         QObject::connect(&persona, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (!w->isVisible()) continue;
                 if (auto* d = qobject_cast<QPrintDialog*>(w)) {
+                    const auto* aviso = d->findChild<QLabel*>("aviso");
+                    dialogo = d->printer()->printerName() + "|" + d->windowTitle() + "|" + (aviso ? aviso->text() : "");
                     if (auto* botones = d->findChild<QDialogButtonBox*>())
                         for (QAbstractButton* b : botones->buttons())
                             if (botones->buttonRole(b) == QDialogButtonBox::AcceptRole) QTest::mouseClick(b, Qt::LeftButton);
+                } else if (auto* m = qobject_cast<QMessageBox*>(w); m && m->objectName() == "destino") {
+                    destino = m->text();
+                    for (QAbstractButton* b : m->buttons())
+                        if (b->text() == "Imprimir") QTest::mouseClick(b, Qt::LeftButton);
                 } else if (auto* m = qobject_cast<QMessageBox*>(w)) {
                     cajas << m->text();
                     m->accept();
@@ -307,7 +361,6 @@ protected:
         auto* imprimir = v->findChild<QAction*>("imprimir");
         QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
         persona.stop();
-        EXPECT_EQ(v->printer()->printerName(), cola);
         v->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QString& c : cajas) static_cast<ui::Prompts&>(prompts).message(c, ui::Icon::Warning);
@@ -342,6 +395,9 @@ protected:
 
     static inline CupsdSuite* suite = nullptr;
     static inline bool hayPostScript = false, hayPdf = false;
+    // What the last report window's print dialog showed (its printer, title and note) and what its
+    // box said of where the pages go; "" when none showed.
+    QString dialogo, destino;
 };
 
 
@@ -380,17 +436,15 @@ struct Metodo {
 void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
 {
     const QString puertoArchivo = suite->ruta("puerto.prn");
+    const QString archivoPdf = suite->ruta("paginas.pdf");
     const auto colas = {Cola::Cruda, Cola::Driver, Cola::PostScript, Cola::Pdf, Cola::Puerto, Cola::UriCruda,
-                        Cola::UriPaginas, Cola::Falta};
+                        Cola::UriPaginas, Cola::Falta, Cola::ArchivoPdf};
     for (Ruta ruta : rutas) {
         for (Cola tipo : colas) {
-            // Report printers are queues; the mini-printer's raster goes to a port by its URI.
-            if ((tipo == Cola::Puerto || esUri(tipo)) && dePaginas(ruta))
-                continue;
+            // The mini-printer's raster goes to a port by its URI; a PDF file takes pages only.
             if (tipo == Cola::Puerto && ruta == Ruta::FacturaMP)
                 continue;
-            // A report window's print dialog offers only the queues there are.
-            if (tipo == Cola::Falta && ruta == Ruta::Vista)
+            if (tipo == Cola::ArchivoPdf && !dePaginas(ruta))
                 continue;
             if ((tipo == Cola::PostScript && !hayPostScript) || (tipo == Cola::Pdf && !hayPdf))
                 continue;
@@ -409,12 +463,13 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
             for (const Metodo& m : metodos) {
                 for (bool detenida : {false, true}) {
                     if (detenida && (&m != &metodos.front() || tipo == Cola::Falta || tipo == Cola::PostScript ||
-                                     tipo == Cola::Pdf))
+                                     tipo == Cola::Pdf || tipo == Cola::ArchivoPdf))
                         continue;
                     const QString queue = nombreCola(tipo) + (detenida ? "Alto" : "");
-                    // A port named by its device URI; the dialog's sample is typed the queue's
-                    // device when the branch reaches the queue by its device.
-                    const QString cola = esUri(tipo) || (ruta == Ruta::Muestra && tipo == Cola::Puerto)
+                    // A port named by its device URI; the dialog's sample and the pages are given the
+                    // queue's device when the branch reaches the queue by its device.
+                    const QString cola = tipo == Cola::ArchivoPdf ? "file://" + archivoPdf
+                                         : esUri(tipo) || (tipo == Cola::Puerto && (ruta == Ruta::Muestra || dePaginas(ruta)))
                                              ? dispositivo(queue)
                                              : queue;
                     ASSERT_FALSE(cola.isEmpty());
@@ -423,6 +478,7 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     G().EspT = 0;
                     QFile::remove(puertoArchivo);
                     QFile::remove(suite->ruta("puerto_alto.prn"));
+                    QFile::remove(archivoPdf);
                     // The port path takes the queue's device.
                     const size_t antes = prepara(cola, cola, m.metodo, m.codigos, 1);
 
@@ -440,7 +496,26 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     }
                     // Said once, short, naming the document; a page for a raw queue is refused before
                     // anything is sent.
-                    const bool rechazada = detenida || tipo == Cola::Falta || (tipo == Cola::Cruda && dePaginas(ruta));
+                    const bool rechazada =
+                        detenida || tipo == Cola::Falta ||
+                        ((tipo == Cola::Cruda || tipo == Cola::Puerto || tipo == Cola::UriCruda) && dePaginas(ruta));
+                    // A report window asks the sending routine before it shows anything: a refused
+                    // printer gets no dialog; a queue named gets the print dialog on it; what is no
+                    // queue (a file, a device) a box that names where the pages go.
+                    if (deVentana(ruta)) {
+                        const bool cola_ = !rechazada && tipo != Cola::UriPaginas && tipo != Cola::ArchivoPdf;
+                        EXPECT_EQ(dialogo.section('|', 0, 0), cola_ ? queue : QString()) << dialogo.toStdString();
+                        EXPECT_FALSE(dialogo.contains("predeterminada")) << dialogo.toStdString();
+                        // The window names what it prints: the report's title, the invoice's.
+                        const QString titulo = ruta == Ruta::Vista ? "Prueba" : "FA 0005";
+                        if (tipo == Cola::ArchivoPdf) {
+                            EXPECT_EQ(destino, titulo + " se imprimirá en el archivo " + archivoPdf + ".");
+                        } else if (tipo == Cola::UriPaginas && !rechazada) {
+                            EXPECT_EQ(destino, titulo + " se imprimirá en la impresora Paginas (" + cola + ").");
+                        } else {
+                            EXPECT_TRUE(destino.isEmpty()) << destino.toStdString();
+                        }
+                    }
                     if (rechazada) {
                         EXPECT_FALSE(ok);
                         ASSERT_EQ(mensajes.size(), 1) << mensajes.join("|").toStdString();
@@ -457,7 +532,7 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                             EXPECT_EQ(mensajes[0], "El ticket 5 quedó grabado, pero no se imprimió: la cola de impresión "
                                                    + queue + " está detenida. Reimprímalo con Reimprimir factura (T5).");
                         }
-                        if (ruta == Ruta::FacturaMP || ruta == Ruta::Factura) {
+                        if (ruta == Ruta::FacturaMP || ruta == Ruta::Factura || ruta == Ruta::VistaFactura) {
                             EXPECT_TRUE(mensajes[0].endsWith(". Reimprímala con Reimprimir factura (F5)."))
                                 << mensajes[0].toStdString();
                         }
@@ -471,6 +546,21 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                     ASSERT_TRUE(ok) << mensajes.join("|").toStdString();
                     EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join("|").toStdString();
                     const Esperado e = esperado(ruta);
+                    if (tipo == Cola::ArchivoPdf) {
+                        // The file named "file:///...", every document of the print in it, in order;
+                        // no queue gets anything.
+                        ASSERT_TRUE(lee(archivoPdf).startsWith("%PDF")) << archivoPdf.toStdString();
+                        const QStringList paginas = reporttest::pdfText(archivoPdf).split('\f', Qt::SkipEmptyParts);
+                        ASSERT_EQ(paginas.size(), e.trabajos);
+                        if (ruta == Ruta::VentasDia) {
+                            EXPECT_TRUE(paginas.front().contains("Facturas")) << paginas.front().toStdString();
+                            EXPECT_TRUE(paginas.back().contains("Tickets")) << paginas.back().toStdString();
+                        } else if (ruta == Ruta::Reporte || ruta == Ruta::Vista) {
+                            EXPECT_TRUE(paginas.front().contains("REPORTE DE PRUEBA"));
+                        }
+                        EXPECT_EQ(suite->oyente.espera(antes + 1, 500).size(), antes);
+                        continue;
+                    }
                     if (tipo == Cola::Puerto) {
                         // One write per job on the device, each in the port path's condensed frame;
                         // the dialog's sample byte for byte.
@@ -546,8 +636,67 @@ TEST_F(RutasImpresionTest, EveryReceiptGetsEveryQueueOnlyTheKindOfJobItTakes)
 
 TEST_F(RutasImpresionTest, EveryOtherPathGetsEveryQueueOnlyTheKindOfJobItTakes)
 {
-    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias,
-             Ruta::Vista});
+    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias});
+}
+
+namespace {
+
+// Jobs queue `cola` ever took, finished or not.
+int trabajosDe(const QString& cola)
+{
+    cups_job_t* trabajos = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &trabajos, cola.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, trabajos);
+    return n;
+}
+
+bool pideAlServicio(ipp_op_t operacion, const QString& cola)
+{
+    ipp_t* p = ippNewRequest(operacion);
+    const QByteArray uri = QStringLiteral("ipp://localhost/printers/%1").arg(cola).toUtf8();
+    ippAddString(p, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, p, "/admin/"));
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+// A page queue of its own made the spooler's default for as long as it lives; deleted after, so
+// the spooler has no default again.
+struct Predeterminada {
+    explicit Predeterminada(CupsdSuite& s)
+    {
+        QString e;
+        lista = s.cupsd.agregaColaConDriver("Predeterminada", "file:" + s.ruta("predeterminada.prn"), &e) &&
+                pideAlServicio(IPP_OP_CUPS_SET_DEFAULT, "Predeterminada");
+    }
+    ~Predeterminada() { pideAlServicio(IPP_OP_CUPS_DELETE_PRINTER, "Predeterminada"); }
+    bool lista = false;
+};
+
+}  // namespace
+
+// The report windows' Imprimir and the day's sales (invoices and tickets, one print) against every
+// kind of printer name, the spooler's default set: each goes where the branch's printer says, as
+// the direct path does, and the default gets nothing. Only a branch that names no printer prints
+// on the default, and its print dialog says so.
+TEST_F(RutasImpresionTest, ReportWindowsAndTheDaysSalesGoWhereTheBranchSaysNeverToTheDefault)
+{
+    const Predeterminada predeterminada(*suite);
+    ASSERT_TRUE(predeterminada.lista);
+    ASSERT_EQ(print::ImpresoraPredeterminada(), "Predeterminada");
+    recorre({Ruta::Vista, Ruta::VistaFactura, Ruta::VentasDia});
+    EXPECT_EQ(trabajosDe("Predeterminada"), 0);
+    EXPECT_TRUE(lee(suite->ruta("predeterminada.prn")).isEmpty());
+
+    prepara({}, {}, 0, 0, 0);
+    ASSERT_TRUE(vista(Ruta::Vista, QString())) << prompts.messages().join("|").toStdString();
+    const QStringList dijo = dialogo.split('|');
+    ASSERT_EQ(dijo.size(), 3) << dialogo.toStdString();
+    EXPECT_EQ(dijo[0], "Predeterminada");
+    EXPECT_TRUE(dijo[1].contains("predeterminada")) << dijo[1].toStdString();
+    EXPECT_EQ(dijo[2], "La sucursal no tiene impresora para este reporte: se imprimirá en la impresora "
+                       "predeterminada del sistema, Predeterminada.");
+    for (int i = 0; i < 100 && trabajosDe("Predeterminada") == 0; ++i) QTest::qWait(50);
+    EXPECT_EQ(trabajosDe("Predeterminada"), 1);
 }
 
 // A queue stopped while a report is laid out and painted: the job is not left waiting on it, and
@@ -617,7 +766,7 @@ TEST_F(RutasImpresionTest, ADemoFolderPrintsIntoItsOwnFiles)
 
     ASSERT_TRUE(ImprimeTicketAvisando(5, prompts, true)) << prompts.messages().join("|").toStdString();
     G().FacturaaTicket = 0;
-    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, impresoras[0], {}}, prompts))
+    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {report::Destination::Printer, impresoras[0], {}, {}}, prompts))
         << prompts.messages().join("|").toStdString();
     ASSERT_TRUE(reporte(impresoras[1])) << prompts.messages().join("|").toStdString();
 

@@ -15,6 +15,7 @@
 
 #include <cups/cups.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -214,6 +215,84 @@ TEST(Puertos, NombresViejosYUris) {
     EXPECT_EQ(print::RutaDePuerto("serial:/dev/ttyUSB0?baud=9600"), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(print::RutaDePuerto("file:/tmp/t.prn"), QStringLiteral("/tmp/t.prn"));
     EXPECT_EQ(print::RutaDePuerto("/dev/usb/lp0"), QStringLiteral("/dev/usb/lp0"));
+    // A file is one file however the URI writes it; a host other than this machine is the
+    // spooler's to reach.
+    struct Caso {
+        const char* nombre;
+        const char* ruta;
+        bool uri, archivo;
+    };
+    for (const Caso& c : {Caso{"file:/tmp/t.pdf", "/tmp/t.pdf", false, true},
+                          Caso{"file:///tmp/t.pdf", "/tmp/t.pdf", false, true},
+                          Caso{"file://localhost/tmp/t.pdf", "/tmp/t.pdf", false, true},
+                          Caso{" file:///tmp/t.prn ", "/tmp/t.prn", false, true},
+                          Caso{"/tmp/t.pdf", "/tmp/t.pdf", false, true},
+                          Caso{"file://servidor/tmp/t.pdf", nullptr, true, true},
+                          Caso{"socket://10.0.0.5:9100", nullptr, true, false},
+                          Caso{"usb://EPSON/TM-T20", nullptr, true, false}}) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(print::EsUri(c.nombre), c.uri);
+        EXPECT_EQ(print::EsArchivo(c.nombre), c.archivo);
+        EXPECT_TRUE(print::EsPuerto(c.nombre));
+        if (c.ruta) {
+            EXPECT_EQ(print::RutaDePuerto(c.nombre), QString::fromLatin1(c.ruta));
+        }
+    }
+}
+
+// A ticket printer named "file:///..." writes that file as "file:/..." does, each ticket after the
+// one before.
+TEST_F(EnvioTest, UnArchivoNombradoFileTresBarrasEsElMismoArchivo) {
+    const QString ruta = dir.filePath(QStringLiteral("tickets.txt"));
+    Impresion i;
+    i.bytes = "UNO\n";
+    for (const QString& nombre : {QStringLiteral("file://") + ruta, QStringLiteral("file:") + ruta,
+                                  QStringLiteral("file://localhost") + ruta}) {
+        const print::Resultado r = EnviaImpresion(nombre, i);
+        ASSERT_TRUE(r.ok) << nombre.toStdString() << ": " << r.error.toStdString();
+        EXPECT_TRUE(ImpresoraDisponible(nombre).ok) << nombre.toStdString();
+    }
+    EXPECT_EQ(lee(ruta), QByteArray("UNO\nUNO\nUNO\n"));
+}
+
+// The documents of one print sent to a PDF file printer are all in it, in order; the next print
+// starts the file again.
+TEST_F(EnvioTest, UnaImpresionConjuntaGuardaCadaDocumentoEnElPdf) {
+    const QString ruta = dir.filePath(QStringLiteral("salida.pdf"));
+    auto envia = [&](const QString& texto) {
+        Impresion i;
+        i.texto = texto;
+        i.bytes = texto.toLatin1();
+        const print::Resultado r = EnviaImpresion(QStringLiteral("file://") + ruta, i);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+    };
+    auto paginas = [&] { return reporttest::pdfText(ruta).split(QLatin1Char('\f'), Qt::SkipEmptyParts); };
+    {
+        const ImpresionConjunta una;
+        envia(QStringLiteral("PRIMERO"));
+        envia(QStringLiteral("SEGUNDO"));
+        {
+            const ImpresionConjunta dentro;  // within the same print
+            envia(QStringLiteral("TERCERO"));
+        }
+        const QStringList p = paginas();
+        ASSERT_EQ(p.size(), 3) << p.join("|").toStdString();
+        EXPECT_TRUE(p[0].contains("PRIMERO"));
+        EXPECT_TRUE(p[1].contains("SEGUNDO"));
+        EXPECT_TRUE(p[2].contains("TERCERO"));
+    }
+    // Outside a joint print, and in the next one, a document replaces the file.
+    envia(QStringLiteral("CUARTO"));
+    ASSERT_EQ(paginas().size(), 1);
+    {
+        const ImpresionConjunta otra;
+        envia(QStringLiteral("QUINTO"));
+        const QStringList p = paginas();
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_TRUE(p[0].contains("QUINTO"));
+    }
+    // Nothing of the joining is left beside the file.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("salida.pdf")});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "../printing/cupsd.h"
 #include "platform/report/preview.h"
+#include "printing/envio.h"
 #include "printing/reporte.h"
 #include "printing/reportes_existencias.h"
 #include "sale/impresion_factura.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QToolBar>
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QTest>
@@ -126,22 +129,60 @@ report::Preview* vistaAbierta() {
 
 }  // namespace
 
-TEST_F(ReportCups, PreviewPrintDialogOpensOnTheBranchReportPrinterElseTheDefault) {
-    G().Printer2 = "Laser";
-    ASSERT_EQ(printing::CorreReporte(existencias(3), prompts), printing::ResultadoReporte::Hecho);
-    report::Preview* v = vistaAbierta();
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->printer()->printerName(), "Laser");
-    v->close();
-
-    // Not a queue of this machine: the system's default, never merely the first queue.
-    G().Printer2 = "LPT1:";
-    ASSERT_EQ(printing::CorreReporte(existencias(3), prompts), printing::ResultadoReporte::Hecho);
-    v = vistaAbierta();
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->printer()->printerName(), QPrinterInfo::defaultPrinterName());
-    v->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+// The window keeps the branch's printer name as given, and the sending routine says where its
+// pages go for each kind of name: the print dialog on a queue named, a box naming a PDF file,
+// the reason nothing prints elsewhere; never the first queue nor the system's default for a name
+// that is no queue.
+TEST_F(ReportCups, PreviewPrintsWhereTheSendingRoutineSaysForTheBranchPrinter) {
+    InstalaRutaReportes();
+    using Kind = report::PrintTarget::Kind;
+    struct Caso {
+        QString impresora;
+        Kind kind;
+        QString dice;  // the queue, where it goes, or the start of the reason
+    };
+    const QString pdf = this->pdf("reporte.pdf");
+    const std::vector<Caso> casos{
+        {"Laser", Kind::Queue, "Laser"},
+        {"laser", Kind::Refused, "No existe la impresora \"laser\""},
+        {"LPT1:", Kind::Refused, "La impresora LPT1: es de tickets y no imprime páginas."},
+        {pdf, Kind::Elsewhere, "el archivo " + pdf},
+        {"file://" + pdf, Kind::Elsewhere, "el archivo " + pdf},
+        {"file://localhost" + pdf, Kind::Elsewhere, "el archivo " + pdf},
+        {"file:" + pdf + ".txt", Kind::Refused, "La impresora file:" + pdf + ".txt es de tickets"},
+        {"socket://127.0.0.1:9", Kind::Refused, "Ninguna cola de impresión usa el dispositivo socket://127.0.0.1:9."},
+        // This spooler has no default.
+        {"", Kind::Refused, "No hay una impresora predeterminada para el reporte."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.impresora.toStdString());
+        G().Printer2 = c.impresora;
+        ASSERT_EQ(printing::CorreReporte(existencias(3), prompts), printing::ResultadoReporte::Hecho);
+        report::Preview* v = vistaAbierta();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->printerName(), c.impresora);
+        const report::PrintTarget t = report::printTarget(v->printerName());
+        EXPECT_EQ(int(t.kind), int(c.kind));
+        const QString dice = t.kind == Kind::Queue ? t.queue : t.kind == Kind::Elsewhere ? t.where : t.error;
+        EXPECT_TRUE(dice.startsWith(c.dice)) << dice.toStdString();
+        EXPECT_TRUE(t.note.isEmpty());
+        if (t.kind == Kind::Refused) {
+            // Imprimir, clicked: no dialog, the one message naming the report and how to print it again.
+            QString dijo;
+            QTimer::singleShot(0, [&] {
+                if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    dijo = m->text();
+                    m->accept();
+                }
+            });
+            auto* imprimir = v->findChild<QAction*>("imprimir");
+            QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
+            EXPECT_EQ(dijo, "El reporte no se imprimió: " + print::MotivoBreve(t.error) +
+                                ". Puede imprimir de nuevo con Imprimir... de esta ventana.");
+        }
+        v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ReportCups, StoppedReportSendsNoJobToThePrinter) {
