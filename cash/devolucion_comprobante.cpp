@@ -74,21 +74,24 @@ void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const
     if (g.EspT != 0) AgregaTextoTicket(CodigosActuales().CodCorte);
 }
 
+std::optional<DatosComprobante> LeeComprobanteDevolucion(db::Database& bd, qint64 entrada, db::Error* error) {
+    auto filas = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Numero = ?"), {entrada}, error);
+    if (filas) filas = ConDescripcionVendida(bd, *filas, error);
+    if (!filas) return std::nullopt;
+    const auto entrega = EntregaDevolucion(bd, entrada, error);
+    if (!entrega) return std::nullopt;
+    return DatosComprobante{std::move(*filas), *entrega};
+}
+
 bool ImprimeDevolucion(db::Database& bd, qint64 entrada, ui::Prompts& prompts, bool recienGrabada) {
     db::Error e;
-    auto filas = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Numero = ?"), {entrada}, &e);
-    if (filas) filas = ConDescripcionVendida(bd, *filas, &e);
-    if (!filas) {
+    const auto datos = LeeComprobanteDevolucion(bd, entrada, &e);
+    if (!datos) {
         prompts.message(e.message, ui::Icon::Critical);
         return false;
     }
-    if (filas->empty()) {
+    if (datos->filas.empty()) {
         prompts.message(QStringLiteral("No se encontraron registros."));
-        return false;
-    }
-    const auto entrega = EntregaDevolucion(bd, entrada, &e);
-    if (!entrega) {
-        prompts.message(e.message, ui::Icon::Critical);
         return false;
     }
     DocumentoImpreso d;
@@ -103,7 +106,7 @@ bool ImprimeDevolucion(db::Database& bd, qint64 entrada, ui::Prompts& prompts, b
     return ImprimeAvisando(prompts, d, [&](ui::Prompts& p) {
         // Looks up the ticket printer and its port; the voucher itself starts the buffer anew.
         IniciaPrint();
-        ConstruyeComprobanteDevolucion(entrada, *filas, *entrega, QDateTime::currentDateTime());
+        ConstruyeComprobanteDevolucion(entrada, datos->filas, datos->entrega, QDateTime::currentDateTime());
         if (!TerminaPrint(p)) return false;
         // The drawer opens after the voucher, by the pulse's own raw job (the voucher may be a page).
         return G().OpenCDrawer != 1 || PulsoCajon(p);

@@ -16,6 +16,15 @@ namespace caja {
 void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const EntregaGuardada& entrega,
                                     const QDateTime& impreso);
 
+// What the voucher of entry `entrada` prints, as stored: its cESInventarioDev rows (each line named
+// as the sold line it came back from; none when there is no such entry) and how its money came back.
+// nullopt on a database error.
+struct DatosComprobante {
+    db::Rows filas;
+    EntregaGuardada entrega;
+};
+std::optional<DatosComprobante> LeeComprobanteDevolucion(db::Database& bd, qint64 entrada, db::Error* error = nullptr);
+
 // ImprimeDevolucion: the voucher of entry `entrada` sent by the branch's ticket path (spooler job
 // "Ticket", the printer's port, or the printer object), then the drawer pulse when the drawer is on
 // (PulsoCajon: raw bytes of its own, never drawn). "No se encontraron registros." when the
