@@ -74,12 +74,12 @@ struct Paso {
 
 enum Tipo {
     PVenta, PDevuelve, PCancela, PBorra, PMovimiento, PMiraCorte, PCreaCorte, PFacturaDia, PCancelaFacturaDia,
-    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza, PDevuelveAntigua
+    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza, PDevuelveAntigua, PDevuelveMixta
 };
 const char* const NombreTipo[] = {"Venta",      "Devuelve",          "Cancela",         "Borra",
                                   "Movimiento", "MiraCorte",         "CreaCorte",       "FacturaDia",
                                   "CancelaFacturaDia", "CorteAnteriores", "CancelaMovimiento", "BorraFacturaDia",
-                                  "Cotiza",     "DevuelveAntigua"};
+                                  "Cotiza",     "DevuelveAntigua",   "DevuelveMixta"};
 
 void showValue(const Paso& p, std::ostream& os) {
     os << NombreTipo[p.tipo] << "(T" << p.terminal << ", " << p.a << ", " << p.b << ", " << p.c << ", " << p.d << ")";
@@ -91,7 +91,7 @@ rc::Gen<Paso> GenPaso() {
         rc::gen::weightedElement<int>({{6, PVenta}, {4, PDevuelve}, {2, PCancela}, {1, PBorra}, {2, PMovimiento},
                                        {2, PMiraCorte}, {2, PCreaCorte}, {1, PFacturaDia}, {1, PCancelaFacturaDia},
                                        {1, PCorteAnteriores}, {1, PCancelaMovimiento}, {1, PBorraFacturaDia},
-                                       {2, PCotiza}, {1, PDevuelveAntigua}}),
+                                       {2, PCotiza}, {1, PDevuelveAntigua}, {1, PDevuelveMixta}}),
         rc::gen::inRange(1, 3), rc::gen::inRange(0, 1000), rc::gen::inRange(0, 1000), rc::gen::inRange(0, 1000),
         rc::gen::inRange(0, 1000));
 }
@@ -283,12 +283,15 @@ private:
     std::vector<LineaModelo> Captura(db::Database& b, venta::LineasVenta& pantalla, const Paso& p,
                                      const venta::ParametrosLinea& par);
     // Closes the captured sale as a ticket or invoice, pays it as `p` draws and books it in the model.
+    // `mixta`: paid by a spendable note worth less than the sale, a card and cash, all three.
     void Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vector<LineaModelo>& vendidas,
-               double descuento, const Paso& p, bool factura, std::optional<qint64> esperado);
+               double descuento, const Paso& p, bool factura, std::optional<qint64> esperado, bool mixta = false);
     void Devuelve(const Paso& p);
     // A ticket of one product at 100.00 and 80.00, and a return of one unit as an earlier version
     // stored it: the cheapest unit, no sold line named, cash out of the drawer, nothing kept of how.
     void DevuelveAntigua(const Paso& p);
+    // A ticket paid by a note, a card and cash, returned whole in cash: all three come back.
+    void DevuelveMixta(const Paso& p);
     // The voucher of return `entrada` says, before its dashes, what the model has for it, and its
     // figures add up to its TOTAL.
     void CompruebaComprobante(qint64 entrada);
@@ -330,6 +333,7 @@ void Tienda::Ejecuta(const Paso& p) {
     case PBorraFacturaDia: BorraFacturaDelDia(p); break;
     case PCotiza: Cotiza(p); break;
     case PDevuelveAntigua: DevuelveAntigua(p); break;
+    case PDevuelveMixta: DevuelveMixta(p); break;
     }
 }
 
@@ -424,7 +428,7 @@ void Tienda::Cotiza(const Paso& p) {
 }
 
 void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vector<LineaModelo>& vendidas,
-                   double descuento, const Paso& p, bool factura, std::optional<qint64> esperado) {
+                   double descuento, const Paso& p, bool factura, std::optional<qint64> esperado, bool mixta) {
     const int lineas = int(vendidas.size());
     venta::VentaEnPantalla v;
     v.modo = QStringLiteral("F");
@@ -460,7 +464,7 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
     // The payments as typed, in any order: maybe a note (worth more or less than the sale), a card
     // or transfer for some or all of what is due, and cash, often more than it pays.
     const int Formas[] = {caja::FormaEfectivo, 2, 5};
-    const int forma = Formas[(p.d / 72) % 3];
+    const int forma = mixta && Formas[(p.d / 72) % 3] == caja::FormaEfectivo ? 2 : Formas[(p.d / 72) % 3];
     const qint64 h = qint64(p.a) * 7 + qint64(p.b) * 13 + qint64(p.c) * 17 + qint64(p.d) * 31;
     qint64 nota = 0, saldoNota = 0;
     bool notaDisponible = false;
@@ -471,9 +475,19 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
         saldoNota = it->second.first;
         notaDisponible = it->second.second;
     }
+    bool forzada = false;
+    if (mixta)
+        for (const auto& [n, estado] : modelo.notas)
+            if (estado.second && estado.first > 0 && estado.first + 2 <= total) {
+                nota = n;
+                saldoNota = estado.first;
+                notaDisponible = forzada = true;
+                break;
+            }
     const bool mixto = h % 3 == 1;
     qint64 tarjeta = 0;
     if (forma != caja::FormaEfectivo) tarjeta = mixto ? total * (h % 5 + 1) / 6 : std::max<qint64>(0, total - saldoNota);
+    if (forzada) tarjeta = (total - saldoNota) / 2;
     const qint64 deNotaVenta = nota != 0 ? std::min(saldoNota, total - tarjeta) : 0;
     const qint64 enEfectivo = total - tarjeta - deNotaVenta;
     const qint64 cambio = (h / 7) % 3 == 0 ? 0 : h % 50000 + 1;
@@ -890,6 +904,23 @@ void Tienda::DevuelveAntigua(const Paso& p) {
     CompruebaComprobante(entrada);
 }
 
+void Tienda::DevuelveMixta(const Paso& p) {
+    db::Database& b = bd(p.terminal);
+    venta::LineasVenta pantalla(&b);
+    venta::ParametrosLinea par;
+    par.tipoDocumento = QStringLiteral("T");
+    par.terminal = G().NombreEquipo;
+    par.espera = espera;
+    const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
+    const size_t antes = modelo.docs.size();
+    Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, false, std::nullopt, true);
+    if (modelo.docs.size() == antes) return;
+    int activo = 0;
+    for (size_t i = 0; i + 1 < modelo.docs.size(); ++i) activo += modelo.docs[i].activo ? 1 : 0;
+    // Every line whole, in cash, on the ticket just sold.
+    Devuelve(Paso{PDevuelve, p.terminal, activo, 7, 0, 0});
+}
+
 bool Tienda::NotaEnUso(qint64 nota, const DocModelo* salvo) const {
     for (const DocModelo& d : modelo.docs)
         if (&d != salvo && d.activo)
@@ -1253,6 +1284,10 @@ TEST_F(CajaPropiedad, SequencesThatOnceBrokeTheRule) {
         // A ticket returned in part, gathered into a day invoice by the other terminal while a
         // second return waits to be saved, then looked up again: refused both times.
         {{PVenta, 1}, {PDevuelve, 1, 0, 0, 47}, {PDevuelve, 1, 0, 0, 0, 6}, {PDevuelve, 1}},
+        // A ticket paid by a note, a card and cash and returned whole in cash, when the only note
+        // is worth more than the ticket.
+        {{PVenta, 1}, {PDevuelve, 1, 0, 0, 0, 3}, {PDevuelveMixta, 1, 0, 0, 0, 105}, {PVenta, 1, 1, 2, 3, 4},
+         {PDevuelve, 2, 0, 0, 0, 1}, {PDevuelveMixta, 2, 0, 5, 0, 72}},
         // One product at 100.00 and 80.00, an earlier version's return of one unit (refunded
         // 80.00), then the rest returned and, on another such ticket, a day invoice.
         {{PDevuelveAntigua, 1}, {PDevuelve, 2, 0, 3}, {PDevuelveAntigua, 2, 0, 1}, {PFacturaDia, 1}},
