@@ -88,8 +88,15 @@ bool InicializaExistencias(db::Database& bd, db::Error* error) {
     return corre(bd, {"Update Existencia Set Existencia=0"}, error) && BorraTraspasos(bd, error);
 }
 
+// What returns stored of how their money went back goes with their documents (a file made before
+// the table has none).
+static bool BorraEntregasDevolucion(db::Database& bd, db::Error* error) {
+    return !bd.tableExists(QStringLiteral("DevolucionEntrega")) || corre(bd, {"Delete From DevolucionEntrega"}, error);
+}
+
 bool BorraTraspasos(db::Database& bd, db::Error* error) {
-    return BorraCatalogo(bd, QStringLiteral("DEInventario"), error) && BorraCatalogo(bd, QStringLiteral("EInventario"), error);
+    return BorraCatalogo(bd, QStringLiteral("DEInventario"), error) && BorraCatalogo(bd, QStringLiteral("EInventario"), error) &&
+           BorraEntregasDevolucion(bd, error);
 }
 
 bool BorraHistorialVentas(db::Database& bd, db::Error* error) {
@@ -100,7 +107,8 @@ bool BorraHistorialVentas(db::Database& bd, db::Error* error) {
                   "Update Folios set ValorFolio=0 where NumeroFolio=6 or  NumeroFolio=7 Or NumeroFolio=8 ",
                   "Delete From MovimientosCaja", "Delete From CortesCaja", "Delete From EInventario",
                   "Delete From DEInventario", "Delete From Solicitafolios"},
-                 error);
+                 error) &&
+           BorraEntregasDevolucion(bd, error);
 }
 
 bool BorrahistCredito(db::Database& bd, db::Error* error) {

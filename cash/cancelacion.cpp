@@ -92,8 +92,6 @@ std::optional<std::vector<PagoGuardado>> PagosGuardados(db::Database& bd, const 
     for (size_t i = 0; i < guardados->size(); ++i) {
         const shell::PagoGuardado& g = (*guardados)[i];
         PagoGuardado p{g.forma, std::max<qint64>(0, shell::Centavos(g.importe)), g.referencia};
-        // Slot 1 of a header written without a form (older files) was paid in cash.
-        if (p.forma == 0 && i == 0) p.forma = FormaEfectivo;
         if (p.forma != 0) r.push_back(p);
     }
     return r;
@@ -113,15 +111,15 @@ std::optional<bool> NotaEnOtroDocumento(db::Database& bd, const DocumentoVenta& 
     return n->toLongLong() > 0;
 }
 
-// A note's share goes back as a note: on a cancellation (`misma`) the note itself is spendable
-// again when the document carries all of it, nothing was returned of it and nothing else it paid
-// stands; otherwise a new note of exactly the share is made for the document's customer (a return
-// always makes one: the document it paid still stands).
-bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos, bool misma,
-                  Entrega* entrega, db::Error* error) {
+// A note's share goes back as a note: on a cancellation (no `devolucion`) the note itself is
+// spendable again when the document carries all of it, nothing was returned of it and nothing else
+// it paid stands; otherwise a new note of exactly the share is made for the document's customer (a
+// return always makes one, described by the return: the document it paid still stands).
+bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& referencia, qint64 centavos,
+                  const NotaNueva* devolucion, Entrega* entrega, db::Error* error) {
     bool esNumero = false;
     const qint64 nota = referencia.toLongLong(&esNumero);
-    if (esNumero && misma) {
+    if (esNumero && !devolucion) {
         auto total = bd.scalar(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ? AND Status = 2"), {nota},
                                error);
         if (!total) return false;
@@ -139,15 +137,21 @@ bool DevuelveNota(db::Database& bd, const DocumentoVenta& doc, const QString& re
             }
         }
     }
-    auto ivap = bd.scalar(QStringLiteral("SELECT IVAP FROM Venta WHERE Numero = ? AND Tipo = ?"), {doc.Numero, doc.Tipo},
-                          error);
-    if (!ivap) return false;
-    const qint64 nueva = sale::TomaFolios(bd, sale::FolioNotaCredito, 1, error);
+    NotaNueva datos;
+    if (devolucion) {
+        datos = *devolucion;
+    } else {
+        auto ivap = bd.scalar(QStringLiteral("SELECT IVAP FROM Venta WHERE Numero = ? AND Tipo = ?"),
+                              {doc.Numero, doc.Tipo}, error);
+        if (!ivap) return false;
+        datos.letra = doc.Tipo;
+        datos.numero = doc.Numero;
+        datos.cliente = doc.Cliente;
+        datos.ivap = ivap->toInt();
+        datos.descripcion = DescripcionCancelacion(doc.Tipo, doc.Numero);
+    }
+    const qint64 nueva = GuardaNotaNueva(bd, datos, centavos, error);
     if (nueva < 0) return false;
-    if (!shell::InsertaNotaCredito(bd, nueva, 0, QDateTime::currentDateTime(), double(centavos) / 100.0,
-                                   G().ClaveUsuario, G().TerminalActual, doc.Cliente, ivap->toInt(), 1, doc.Numero,
-                                   DescripcionCancelacion(doc.Tipo, doc.Numero), error))
-        return false;
     entrega->notasNuevas.emplace_back(nueva, centavos);
     return true;
 }
@@ -159,7 +163,7 @@ bool MovimientoDeBaja(db::Database& bd, const DocumentoVenta& doc, Entrega* entr
     const auto devuelto = CentavosDevueltos(bd, doc.Tipo, doc.Numero, error);
     if (!devuelto) return false;
     const qint64 total = shell::Centavos(doc.Total);
-    const auto otros = EntregaPagos(bd, doc, *devuelto, total, true, entrega, error);
+    const auto otros = EntregaPagos(bd, doc, *devuelto, total, nullptr, entrega, error);
     if (!otros) return false;
     const qint64 ajuste = (doc.EnCorteCerrado() ? 0 : total) - *otros;
     if (ajuste == 0) return true;
@@ -244,7 +248,7 @@ std::optional<QMap<qint64, double>> ExistenciaPorDevolver(db::Database& bd, cons
 }
 
 std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
-                                   bool cancela, Entrega* entrega, db::Error* error) {
+                                   const NotaNueva* devolucion, Entrega* entrega, db::Error* error) {
     const auto pagos = PagosGuardados(bd, doc, error);
     if (!pagos) return std::nullopt;
     std::array<double, 5> importes{}, formas{};
@@ -262,7 +266,7 @@ std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, 
         cubierto += da;
         if (da <= 0) continue;
         if (p.forma == venta::PagoNotaCredito) {
-            if (!DevuelveNota(bd, doc, p.referencia, da, cancela, entrega, error)) return std::nullopt;
+            if (!DevuelveNota(bd, doc, p.referencia, da, devolucion, entrega, error)) return std::nullopt;
             continue;
         }
         otros += da;

@@ -6,6 +6,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
+#include "shell/pagos_guardados.h"
 
 #include <QMap>
 #include <QString>
@@ -47,7 +48,9 @@ std::optional<QMap<qint64, double>> ExistenciaPorDevolver(db::Database& bd, cons
                                                           db::Error* error = nullptr);
 
 // Payment-form code of cash (the default form of a sale).
-constexpr int FormaEfectivo = 1;
+constexpr int FormaEfectivo = shell::FormaEfectivo;
+
+struct NotaNueva;
 
 // What a cancel or a delete gives back to the customer, by the forms he paid in: the cash handed
 // over, what goes back by card, transfer, cheque and the like (form code, cents), the credit notes
@@ -63,13 +66,14 @@ struct Entrega {
 
 // What the document's stored payments hand back of the cents [desde, hasta) of what they paid
 // (venta::TramoPagado: returns take cash first, then card, transfer and the like, notes last): a
-// note's share as a new note, or on a cancellation (`cancela`) as that note again when the
-// document carries all of it and nothing else it paid stands; never as cash; each other form
+// note's share as a new note, or on a cancellation (`devolucion` null) as that note again when
+// the document carries all of it and nothing else it paid stands; never as cash; each other form
 // named; cash. A cancellation hands back what returns left, a return the stretch after what
-// earlier returns paid. Inside the caller's write transaction; the cents that go back by other
-// forms than notes, nullopt on a database error.
+// earlier returns paid; a return's new note is `devolucion` (described by the return, with its
+// lines) at the note's share. Inside the caller's write transaction; the cents that go back by
+// other forms than notes, nullopt on a database error.
 std::optional<qint64> EntregaPagos(db::Database& bd, const DocumentoVenta& doc, qint64 desde, qint64 hasta,
-                                   bool cancela, Entrega* entrega, db::Error* error = nullptr);
+                                   const NotaNueva* devolucion, Entrega* entrega, db::Error* error = nullptr);
 
 // The name of a payment form: the loaded list, else the catalogue, else its number.
 QString NombreFormaPago(db::Database& bd, int forma);

@@ -1,5 +1,6 @@
 #include "cash/descripcion_devuelta.h"
 
+#include "cash/devolucion.h"
 #include "shell/descripcion_linea.h"
 
 #include <QHash>
@@ -8,6 +9,11 @@ namespace caja {
 
 std::optional<db::Rows> ConDescripcionVendida(db::Database& bd, const db::Rows& filas, db::Error* error) {
     QHash<QString, db::Rows> vendidas;  // by Docto ("T 12"): the document's lines in their order
+    // By entry: the sold line (1 for the first) each of its lines names, by its place in the return.
+    QHash<qint64, QHash<qint64, qint64>> nombradas;
+    const auto columna = TieneLineaVendida(bd, error);
+    if (!columna) return std::nullopt;
+    const bool marcadas = *columna;
     db::Rows out;
     out.reserve(filas.size());
     for (const db::Row& f : filas) {
@@ -27,7 +33,17 @@ std::optional<db::Rows> ConDescripcionVendida(db::Database& bd, const db::Rows& 
             vendidas.insert(docto, std::move(lineas));
         }
         const db::Rows& lineas = vendidas[docto];
-        const qint64 pos = f.integer(QStringLiteral("OrdenCap")) - 1;
+        const qint64 entrada = f.integer(QStringLiteral("Numero"));
+        if (marcadas && !nombradas.contains(entrada)) {
+            auto r = bd.select(QStringLiteral("SELECT OrdenCap, LineaVendida FROM DEInventario WHERE Numero = ? AND "
+                                              "LineaVendida IS NOT NULL"),
+                               {entrada}, error);
+            if (!r) return std::nullopt;
+            QHash<qint64, qint64> m;
+            for (const db::Row& l : *r) m.insert(l.integer(QStringLiteral("OrdenCap")), l.integer(QStringLiteral("LineaVendida")));
+            nombradas.insert(entrada, m);
+        }
+        const qint64 pos = nombradas.value(entrada).value(f.integer(QStringLiteral("OrdenCap")), 0) - 1;
         const bool suya = pos >= 0 && pos < qint64(lineas.size()) &&
                           lineas[size_t(pos)].integer(QStringLiteral("ClaveProducto")) ==
                               f.integer(QStringLiteral("ClaveProducto"));

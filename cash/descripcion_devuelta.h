@@ -7,8 +7,9 @@
 namespace caja {
 
 // cESInventarioDev rows with PDescripcion the description of the sold line each names (its
-// document in Docto, its position in OrdenCap); a row whose line is not found (a return stored
-// before returns named their line) keeps its product's. nullopt on a database error.
+// document in Docto, its line in DEInventario.LineaVendida, found by the row's entry and place in
+// the return); a row whose line is not found (a return stored by an earlier version) keeps its
+// product's. nullopt on a database error.
 std::optional<db::Rows> ConDescripcionVendida(db::Database& bd, const db::Rows& filas, db::Error* error = nullptr);
 
 }  // namespace caja

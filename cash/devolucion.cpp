@@ -4,7 +4,10 @@
 #include "cash/facturadia.h"
 
 #include "printing/importes.h"
+#include "sale/folios.h"
 #include "shell/descripcion_linea.h"
+#include "shell/estado.h"
+#include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
 #include <QDateTime>
@@ -66,11 +69,39 @@ QString DoctoDevolucion(const QString& letra, qint64 numero) {
     return letra + (numero >= 0 ? QStringLiteral(" ") : QString()) + QString::number(numero);
 }
 
+namespace {
+
+const QString ColumnaLineaVendida = QStringLiteral("LineaVendida");
+
+}  // namespace
+
+std::optional<bool> TieneLineaVendida(db::Database& bd, db::Error* error) {
+    auto n = bd.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('DEInventario') WHERE name = ? "
+                                      "COLLATE NOCASE"),
+                       {ColumnaLineaVendida}, error);
+    if (!n) return std::nullopt;
+    return n->toLongLong() > 0;
+}
+
+bool AseguraLineaVendida(db::Database& bd, db::Error* error) {
+    const auto tiene = TieneLineaVendida(bd, error);
+    if (!tiene) return false;
+    if (*tiene) return true;
+    db::FieldInfo campo;
+    campo.name = ColumnaLineaVendida;
+    campo.type = QStringLiteral("INTEGER");
+    return bd.addField(QStringLiteral("DEInventario"), campo, error);
+}
+
 std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, const QString& letra, qint64 numero,
                                                           db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT d.ClaveProducto, d.Cantidad, d.PUnitario, d.OrdenCap FROM EInventario e "
-                                          "JOIN DEInventario d ON d.Numero = e.Numero WHERE e.Docto = ? AND "
-                                          "e.DescribeMovto = ? ORDER BY d.rowid"),
+    // A file no return of this version has written to yet has no column to read: none names a line.
+    const auto marcadas = TieneLineaVendida(bd, error);
+    if (!marcadas) return std::nullopt;
+    auto filas = bd.select(QStringLiteral("SELECT d.ClaveProducto, d.Cantidad, d.PUnitario, %1 AS LineaVendida FROM "
+                                          "EInventario e JOIN DEInventario d ON d.Numero = e.Numero WHERE e.Docto = ? "
+                                          "AND e.DescribeMovto = ? ORDER BY d.rowid")
+                               .arg(*marcadas ? QStringLiteral("d.LineaVendida") : QStringLiteral("NULL")),
                            {DoctoDevolucion(letra, numero), MovtoDevolucion}, error);
     if (!filas) return std::nullopt;
     std::vector<LineaDevuelta> r;
@@ -80,7 +111,7 @@ std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, cons
         l.Cantidad = f.real(QStringLiteral("Cantidad"));
         // Each return line stores its value spread over its quantity.
         l.Centavos = shell::Centavos(l.Cantidad * f.real(QStringLiteral("PUnitario")));
-        l.OrdenCap = f.integer(QStringLiteral("OrdenCap"));
+        l.LineaVendida = f.isNull(QStringLiteral("LineaVendida")) ? 0 : f.integer(QStringLiteral("LineaVendida"));
         r.push_back(l);
     }
     return r;
@@ -97,14 +128,14 @@ std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const 
 
 std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, const QString& letra, qint64 numero,
                                                            db::Error* error) {
-    auto filas = bd.select(QStringLiteral("SELECT ClaveProducto, Cantidad, PrecioUnit * (1 - Descuento / 100.0) AS "
-                                          "Precio FROM DetalleVenta WHERE Numero = ? AND TipoDocto = ? ORDER BY IdLinea"),
+    auto filas = bd.select(QStringLiteral("SELECT ClaveProducto, Cantidad, PPrecioUnit FROM CdetalleVenta WHERE "
+                                          "Numero = ? AND TipoDocto = ? ORDER BY IdLinea"),
                            {numero, letra}, error);
     if (!filas) return std::nullopt;
     std::vector<LineaDocumento> r;
     for (const db::Row& f : *filas)
         r.push_back({f.integer(QStringLiteral("ClaveProducto")), f.real(QStringLiteral("Cantidad")),
-                     f.real(QStringLiteral("Precio"))});
+                     f.real(QStringLiteral("PPrecioUnit"))});
     return r;
 }
 
@@ -118,8 +149,8 @@ std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QStr
     std::vector<const LineaDevuelta*> sinLinea;
     for (const LineaDevuelta& f : *filas) {
         const qint64 cantidad = Millonesimas(f.Cantidad);
-        const qint64 pos = f.OrdenCap - 1;
-        if (pos >= 0 && pos < qint64(lineas.size()) && lineas[size_t(pos)].ClaveProducto == f.ClaveProducto &&
+        const qint64 pos = f.LineaVendida - 1;
+        if (f.LineaVendida > 0 && pos < qint64(lineas.size()) && lineas[size_t(pos)].ClaveProducto == f.ClaveProducto &&
             cabe(size_t(pos)) >= cantidad) {
             devuelto[size_t(pos)] += cantidad;
             pagado[size_t(pos)] += f.Centavos;
@@ -127,8 +158,8 @@ std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QStr
             sinLinea.push_back(&f);
         }
     }
-    // A return that names no line paid for the product's cheapest units first: it is taken from
-    // the lines of that product from the lowest price paid up.
+    // A return of an earlier version named no line and paid for the product's cheapest units
+    // first: it is taken from the lines of that product from the lowest price paid up.
     std::vector<size_t> porPrecio(lineas.size());
     for (size_t i = 0; i < lineas.size(); ++i) porPrecio[i] = i;
     std::stable_sort(porPrecio.begin(), porPrecio.end(),
@@ -161,6 +192,24 @@ std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QStr
     std::vector<double> r;
     for (qint64 m : devuelto) r.push_back(double(m) / 1e6);
     return r;
+}
+
+QString DescripcionNotaDevolucion(qint64 entrada, const QString& letra, qint64 numero) {
+    return QString::fromUtf8("Devolución %1 de %2").arg(entrada).arg(DoctoDevolucion(letra, numero));
+}
+
+qint64 GuardaNotaNueva(db::Database& bd, const NotaNueva& nota, qint64 centavos, db::Error* error) {
+    const EstadoGlobal& g = G();
+    const qint64 numero = sale::TomaFolios(bd, sale::FolioNotaCredito, 1, error);
+    if (numero < 0) return -1;
+    if (!shell::InsertaNotaCredito(bd, numero, 0, QDateTime::currentDateTime(), double(centavos) / 100.0,
+                                   g.ClaveUsuario, g.TerminalActual, nota.cliente, nota.ivap, 1, nota.numero,
+                                   nota.descripcion, error))
+        return -1;
+    for (const LineaDevolucion& l : nota.lineas)
+        if (!shell::InsertaDetalleNotaCredito(bd, numero, l.ClaveProducto, l.Cantidad, l.PUnitario, 1, 0, error))
+            return -1;
+    return numero;
 }
 
 std::optional<qint64> CentavosDevueltos(db::Database& bd, const QString& letra, qint64 numero, db::Error* error) {

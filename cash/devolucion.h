@@ -35,14 +35,23 @@ QString DoctoDevolucion(const QString& letra, qint64 numero);
 // Inventory-document kind (DescribeMovto) of a return.
 constexpr int MovtoDevolucion = 12;
 
+// Every return line names the sold line it came back from in DEInventario.LineaVendida (1 for the
+// first line of the document). Lines stored by earlier versions have it Null (files made before
+// the column get it with their first return): those versions kept in OrdenCap the line's place
+// inside the return, never the sold line. The column is added, inside the caller's write
+// transaction, when the file does not have it yet.
+bool AseguraLineaVendida(db::Database& bd, db::Error* error = nullptr);
+// Whether the file has the column (nullopt on a database error).
+std::optional<bool> TieneLineaVendida(db::Database& bd, db::Error* error = nullptr);
+
 // One line a return stored for the document (DescribeMovto 12 and Docto as above): its product,
 // quantity, the cents it paid (its value spread over its quantity, to the cent) and the sold line
-// it names (DEInventario.OrdenCap, 1 for the first; anything else names none).
+// it names (0: stored by an earlier version, which named none).
 struct LineaDevuelta {
     qint64 ClaveProducto = 0;
     double Cantidad = 0;
     qint64 Centavos = 0;
-    qint64 OrdenCap = 0;
+    qint64 LineaVendida = 0;
 };
 // Every return line of the document, in the order stored: the one read of returns that the
 // quantities, the values and the day invoice all use. nullopt on a database error.
@@ -58,16 +67,16 @@ std::optional<QMap<qint64, double>> CantidadesDevueltas(db::Database& bd, const 
 struct LineaDocumento {
     qint64 ClaveProducto = 0;
     double Cantidad = 0;
-    double Precio = 0;  // what a unit paid after the line's discount
+    double Precio = 0;  // what a unit paid after the line's discount (CdetalleVenta.PPrecioUnit)
 };
-// The lines of the document (DetalleVenta in IdLinea order). nullopt on a database error.
+// The lines of the document (CdetalleVenta in IdLinea order). nullopt on a database error.
 std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, const QString& letra, qint64 numero,
                                                            db::Error* error = nullptr);
 // Quantity earlier returns gave back of each line of `lineas` (same order). A return line names
-// the sold line it came from by its position (DEInventario.OrdenCap, 1 for the first line): each
-// line is its own goods, whatever product key it shares with another (generic lines share one).
-// A return line stored before that, whose position holds another product or no room, was paid
-// for the cheapest units: it is taken from the lines of its product from the lowest price up.
+// the sold line it came from (LineaVendida): each line is its own goods, whatever product key it
+// shares with another (generic lines share one). A return line stored by an earlier version (or
+// one whose line holds another product or no room) was paid for the cheapest units: it is taken
+// from the lines of its product from the lowest price up.
 // `centavos` (when given) gets what those returns paid for each line. nullopt on a database error.
 std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QString& letra, qint64 numero,
                                                     const std::vector<LineaDocumento>& lineas,
@@ -113,6 +122,25 @@ struct LineaDevolucion {
     qint64 Centavos = 0;
     qint64 ImporteCentavos() const { return Centavos; }
 };
+
+// How a return's credit note is described: the return's entry number and the document it came
+// back from, "Devolución 14 de T 70".
+QString DescripcionNotaDevolucion(qint64 entrada, const QString& letra, qint64 numero);
+
+// A credit note made for the customer of a sold document: by a return (described by it, carrying
+// its lines) or by a cancellation (its own description, no lines).
+struct NotaNueva {
+    QString letra;      // the sold document
+    qint64 numero = 0;
+    QString cliente;    // the customer's key (RFC), under which the note is kept
+    int ivap = 0;       // the document's tax rate, so the note prints the tax that was charged
+    QString descripcion;
+    std::vector<LineaDevolucion> lineas;
+};
+// Takes the next note number and writes the note of `centavos` with its lines (DNotaCredito),
+// inside the caller's write transaction: every note made for a sold document is written here.
+// The number, or -1 on a database error.
+qint64 GuardaNotaNueva(db::Database& bd, const NotaNueva& nota, qint64 centavos, db::Error* error = nullptr);
 
 enum class ResultadoConsulta {
     NoNumerico,       // the number typed is not a whole number: nothing was read

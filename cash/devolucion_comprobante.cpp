@@ -1,6 +1,7 @@
 #include "cash/devolucion_comprobante.h"
 
 #include "cash/descripcion_devuelta.h"
+#include "cash/devolucion_entrega.h"
 #include "printing/cajon.h"
 #include "printing/encabezado.h"
 #include "printing/envio.h"
@@ -38,7 +39,8 @@ void EncabezadoDevolucion(qint64 entrada, const QDateTime& impreso) {
 
 }  // namespace
 
-void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const QDateTime& impreso) {
+void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const EntregaGuardada& entrega,
+                                    const QDateTime& impreso) {
     const EstadoGlobal& g = G();
     LimpiaTextoTicket();
     EstableceCodigosPTicket(g.CodigosPTicket);
@@ -51,6 +53,8 @@ void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const
     AgregaTextoTicket(QStringLiteral("Sucursal: ") +
                       DeSucursal(g.DescripcionC, primera.integer(QStringLiteral("sucOrigen"))) + LF);
     AgregaTextoTicket(QStringLiteral("Referencia: ") + primera.text(QStringLiteral("Docto")) + LF);
+    // How the money came back, as the save stored it: the note's number is the one to ask for.
+    for (const QString& linea : entrega.Lineas()) AgregaTextoTicket(linea + LF);
     AgregaTextoTicket(QString(21, QLatin1Char('-')) + LF);
     qint64 total = 0;
     for (const db::Row& f : filas) {
@@ -70,15 +74,23 @@ void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const
     if (g.EspT != 0) AgregaTextoTicket(CodigosActuales().CodCorte);
 }
 
+std::optional<DatosComprobante> LeeComprobanteDevolucion(db::Database& bd, qint64 entrada, db::Error* error) {
+    auto filas = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Numero = ?"), {entrada}, error);
+    if (filas) filas = ConDescripcionVendida(bd, *filas, error);
+    if (!filas) return std::nullopt;
+    const auto entrega = EntregaDevolucion(bd, entrada, error);
+    if (!entrega) return std::nullopt;
+    return DatosComprobante{std::move(*filas), *entrega};
+}
+
 bool ImprimeDevolucion(db::Database& bd, qint64 entrada, ui::Prompts& prompts, bool recienGrabada) {
     db::Error e;
-    auto filas = bd.select(QStringLiteral("SELECT * FROM cESInventarioDev WHERE Numero = ?"), {entrada}, &e);
-    if (filas) filas = ConDescripcionVendida(bd, *filas, &e);
-    if (!filas) {
+    const auto datos = LeeComprobanteDevolucion(bd, entrada, &e);
+    if (!datos) {
         prompts.message(e.message, ui::Icon::Critical);
         return false;
     }
-    if (filas->empty()) {
+    if (datos->filas.empty()) {
         prompts.message(QStringLiteral("No se encontraron registros."));
         return false;
     }
@@ -94,7 +106,7 @@ bool ImprimeDevolucion(db::Database& bd, qint64 entrada, ui::Prompts& prompts, b
     return ImprimeAvisando(prompts, d, [&](ui::Prompts& p) {
         // Looks up the ticket printer and its port; the voucher itself starts the buffer anew.
         IniciaPrint();
-        ConstruyeComprobanteDevolucion(entrada, *filas, QDateTime::currentDateTime());
+        ConstruyeComprobanteDevolucion(entrada, datos->filas, datos->entrega, QDateTime::currentDateTime());
         if (!TerminaPrint(p)) return false;
         // The drawer opens after the voucher, by the pulse's own raw job (the voucher may be a page).
         return G().OpenCDrawer != 1 || PulsoCajon(p);

@@ -2,6 +2,7 @@
 // The return voucher on the receipt printer, built from the stored inventory entry, and its
 // reprint by entry number.
 
+#include "cash/devolucion_entrega.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompts.h"
 
@@ -10,8 +11,19 @@
 namespace caja {
 
 // The voucher of the entry whose cESInventarioDev rows are `filas` into the ticket buffer (cleared
-// first), with the branch's code set; `impreso` is the moment printed beside "Fecha Imp  : ".
-void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const QDateTime& impreso);
+// first), with the branch's code set: before the dashes, how the money came back as the save stored
+// it (`entrega`); `impreso` is the moment printed beside "Fecha Imp  : ".
+void ConstruyeComprobanteDevolucion(qint64 entrada, const db::Rows& filas, const EntregaGuardada& entrega,
+                                    const QDateTime& impreso);
+
+// What the voucher of entry `entrada` prints, as stored: its cESInventarioDev rows (each line named
+// as the sold line it came back from; none when there is no such entry) and how its money came back.
+// nullopt on a database error.
+struct DatosComprobante {
+    db::Rows filas;
+    EntregaGuardada entrega;
+};
+std::optional<DatosComprobante> LeeComprobanteDevolucion(db::Database& bd, qint64 entrada, db::Error* error = nullptr);
 
 // ImprimeDevolucion: the voucher of entry `entrada` sent by the branch's ticket path (spooler job
 // "Ticket", the printer's port, or the printer object), then the drawer pulse when the drawer is on

@@ -2,6 +2,7 @@
 
 #include "cash/cancelacion.h"
 #include "cash/devolucion_comprobante.h"
+#include "cash/devolucion_entrega.h"
 #include "cash/facturadia.h"
 #include "sale/documentos.h"
 #include "sale/folios.h"
@@ -39,6 +40,8 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
         return r;
     }
 
+    // A file no return of this version wrote to yet gets the column that names each sold line.
+    if (!AseguraLineaVendida(bd, &r.error)) return r;
     // Read again under the write lock: the document may have been cancelled or returned from
     // another terminal since it was looked up.
     auto status = bd.scalar(QStringLiteral("SELECT Status FROM Venta WHERE Numero = ? AND Tipo = ?"),
@@ -87,8 +90,9 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
                                    g.SucursalActual, 0, MovtoDevolucion, DoctoDevolucion(v.Tipo, v.Numero),
                                    &r.error))
         return r;
-    // Each return line names the sold line it came from by its position.
-    for (const LineaDevolucion& p : lineas) {
+    // Each return line names the sold line it came from; OrdenCap keeps its place in the return.
+    for (size_t k = 0; k < lineas.size(); ++k) {
+        const LineaDevolucion& p = lineas[k];
         auto existe = bd.scalar(QStringLiteral("SELECT count(*) FROM Producto WHERE ClaveProducto = ?"),
                                 {p.ClaveProducto}, &r.error);
         if (!existe) return r;
@@ -98,41 +102,44 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
             return r;
         }
         if (!bd.exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap, "
-                                    "Comentario) VALUES (?, ?, ?, ?, ?, '')"),
-                     {entrada, p.ClaveProducto, p.Cantidad, p.PUnitario, p.Linea + 1}, &r.error))
+                                    "Comentario, LineaVendida) VALUES (?, ?, ?, ?, ?, '', ?)"),
+                     {entrada, p.ClaveProducto, p.Cantidad, p.PUnitario, qint64(k) + 1, p.Linea + 1}, &r.error))
             return r;
         if (!sale::CambiaExistencia(bd, p.ClaveProducto, p.Cantidad, true, nullptr, &r.error)) return r;
     }
 
-    const double total = double(centavos) / 100.0;
+    // A note made for this return is described by it and carries its lines, whichever way it was
+    // made. It carries the sold document's tax rate, so it prints the tax that was charged, and its
+    // customer's key, as the counter's notes do: the printout finds the address by it.
+    NotaNueva nota;
+    nota.letra = v.Tipo;
+    nota.numero = v.Numero;
+    nota.cliente = v.Cliente;
+    nota.ivap = v.IVAP;
+    nota.descripcion = DescripcionNotaDevolucion(entrada, v.Tipo, v.Numero);
+    nota.lineas = lineas;
     if (tipo == TipoDevolucion::NotaCredito) {
-        const qint64 nota = sale::TomaFolios(bd, sale::FolioNotaCredito, 1, &r.error);
-        if (nota < 0) return r;
-        // The note carries the sold document's tax rate, so it prints the tax that was charged, and
-        // its customer's key, as the counter's notes do: the printout finds the address by it.
-        if (!shell::InsertaNotaCredito(bd, nota, 0, ahora, total, g.ClaveUsuario, g.TerminalActual, v.Cliente, v.IVAP,
-                                       1, v.Numero, QString(), &r.error))
-            return r;
-        for (const LineaDevolucion& p : lineas)
-            if (!shell::InsertaDetalleNotaCredito(bd, nota, p.ClaveProducto, p.Cantidad, p.PUnitario, 1, 0, &r.error))
-                return r;
+        r.NumeroNota = GuardaNotaNueva(bd, nota, centavos, &r.error);
+        if (r.NumeroNota < 0) return r;
+        r.entrega.notasNuevas.emplace_back(r.NumeroNota, centavos);
         if (!shell::InsertaMovCaja(bd, 0, MovSalida,
                                    QStringLiteral("Dev. NOTA CREDITO V:") + v.Tipo + QString::number(v.Numero),
                                    g.ClaveUsuario, &r.error))
             return r;
-        r.NumeroNota = nota;
     } else {
         // Handed back as it was paid: a note's share as a note, a card's named as the card, only
         // the cash share as cash. All but the notes leave the cut.
         const auto doc = LeeDocumentoVenta(bd, v.Numero, v.Tipo, &r.error);
         if (!doc) return r;
-        const auto otros = EntregaPagos(bd, *doc, *pagado, *pagado + centavos, false, &r.entrega, &r.error);
+        const auto otros = EntregaPagos(bd, *doc, *pagado, *pagado + centavos, &nota, &r.entrega, &r.error);
         if (!otros) return r;
         if (!shell::InsertaMovCaja(bd, double(*otros) / 100.0, MovSalida,
                                    QStringLiteral("Dev. EFECTIVO V:") + QString::number(v.Numero), g.ClaveUsuario,
                                    &r.error))
             return r;
     }
+    // What went back by each form is kept with the return: its voucher prints it, now and later.
+    if (!GuardaEntregaDevolucion(bd, entrada, r.entrega, &r.error)) return r;
     if (!tr.commit(&r.error)) return r;
     r.NumeroEntrada = entrada;
     r.ok = true;
@@ -164,14 +171,16 @@ bool cmdGuardar(db::Database& bd, Devolucion& dev, TipoDevolucion tipo, const QS
     // The return is stored whatever the printer does; a failed voucher is told once, with the way
     // to print it again by its number.
     ImprimeDevolucion(bd, r.NumeroEntrada, prompts, true);
-    if (tipo == TipoDevolucion::NotaCredito)
+    if (tipo == TipoDevolucion::NotaCredito) {
         prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó una nota de credito con el Num: ") +
                         shell::Formato(static_cast<double>(r.NumeroNota), QStringLiteral("00000")));
-    else
+    } else {
+        // The message names what the voucher prints: what the save stored.
+        db::Error e;
+        const auto guardada = EntregaDevolucion(bd, r.NumeroEntrada, &e);
         prompts.message(QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  ") +
-                        (r.entrega.formas.empty() && r.entrega.notas.empty() && r.entrega.notasNuevas.empty()
-                             ? QString()
-                             : QStringLiteral("\n") + TextoEntrega(r.entrega)));
+                        QStringLiteral("\n") + TextoEntrega(guardada ? guardada->entrega : r.entrega));
+    }
     const qint64 entrada = r.NumeroEntrada, nota = r.NumeroNota;
     dev.NuevaDevolucion();
     dev.NumeroEntrada = entrada;

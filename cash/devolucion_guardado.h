@@ -27,7 +27,7 @@ struct DevolucionGuardada {
     bool excede = false;     // a limit no longer holds: nothing written
     qint64 NumeroEntrada = 0;
     qint64 NumeroNota = 0;   // 0 for a cash return
-    Entrega entrega;         // a cash return: what goes back by each form it was paid in
+    Entrega entrega;         // what went back by each form (a credit-note return: its note), as stored
     db::Error error;
 };
 

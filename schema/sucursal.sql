@@ -213,15 +213,30 @@ CREATE TABLE EInventario (
 CREATE UNIQUE INDEX EInventarioNumero ON EInventario (Numero);
 CREATE INDEX EInventarioDocto ON EInventario (Docto);
 
+-- Lines of the inventory documents. OrdenCap is the line's place in its document; a return's line
+-- names in LineaVendida the sold line it came back from (1 for the first line of the document in
+-- Docto). Returns of earlier versions left LineaVendida Null: they were paid for the cheapest units.
 CREATE TABLE DEInventario (
   Numero        INTEGER NOT NULL DEFAULT 0,
   Comentario    TEXT,
   ClaveProducto INTEGER NOT NULL,
   Cantidad      REAL NOT NULL DEFAULT 0,
   OrdenCap      INTEGER DEFAULT 1,
-  PUnitario     REAL DEFAULT 0
+  PUnitario     REAL DEFAULT 0,
+  LineaVendida  INTEGER
 );
 CREATE INDEX DEInventarioNumero ON DEInventario (Numero);
+
+-- How each return (Entrada: its EInventario.Numero) handed the money back, one row per form: Forma
+-- 1 the cash handed over, a card's or transfer's code, 4 a credit note made (Nota its number);
+-- Importe what went back by it. Returns of earlier versions have no rows.
+CREATE TABLE DevolucionEntrega (
+  Entrada INTEGER NOT NULL,
+  Forma   INTEGER NOT NULL,
+  Importe REAL NOT NULL DEFAULT 0,
+  Nota    INTEGER
+);
+CREATE INDEX DevolucionEntregaEntrada ON DevolucionEntrega (Entrada);
 
 -- Transfers this branch received, by their key (origin, exit number and exit date-time): kept when
 -- the history is cleared, so no transfer enters twice. Entrada is the entry document's number.

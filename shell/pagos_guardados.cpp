@@ -20,6 +20,7 @@ std::optional<std::array<PagoGuardado, 3>> PagosGuardados(db::Database& bd, qint
         r[i].importe = fila->real(QStringLiteral("Pagacon") + n);
         r[i].referencia = fila->text(QStringLiteral("PagaObs") + (n.isEmpty() ? QStringLiteral("1") : n)).trimmed();
     }
+    if (r[0].forma == 0 && r[0].importe != 0) r[0].forma = FormaEfectivo;
     return r;
 }
 

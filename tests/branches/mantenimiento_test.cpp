@@ -47,6 +47,7 @@ protected:
               "INSERT INTO MovimientosCaja (ImporteMov, TipoMov) VALUES (10, 1)",
               "INSERT INTO CortesCaja (ObsCorte) VALUES ('x')", "INSERT INTO EInventario (Numero) VALUES (4)",
               "INSERT INTO DEInventario (Numero, ClaveProducto) VALUES (4, 1)",
+              "INSERT INTO DevolucionEntrega (Entrada, Forma, Importe) VALUES (4, 1, 10)",
               "INSERT INTO Solicitafolios (FolioSolicita, valordev) VALUES (4, 5)",
               "INSERT INTO VentaCredito (Numero) VALUES (2)", "UPDATE Folios SET ValorFolio = 40",
               "INSERT INTO Cuentas (IdCuenta, NomCuenta) VALUES (1, 'BANCO')",
@@ -74,7 +75,7 @@ TEST_F(MantenimientoTest, HistoryResetEmptiesTheDocumentsTheQueueAndRestartsTheF
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Proceso concluido."));
     EXPECT_EQ(shell::UltimoEstado(2), QStringLiteral("Ok.."));
     for (const char* t : {"Venta", "DetalleVenta", "NotaCredito", "DNotaCredito", "MovimientosCaja", "CortesCaja",
-                          "EInventario", "DEInventario", "Solicitafolios"})
+                          "EInventario", "DEInventario", "DevolucionEntrega", "Solicitafolios"})
         EXPECT_EQ(Cuenta(*suc, QString::fromLatin1(t)), 0) << t;
     EXPECT_EQ(Cuenta(*suc, QStringLiteral("VentaCredito")), 1);
     EXPECT_EQ(Cuenta(*suc, QStringLiteral("Cuentas")), 1);

@@ -5,6 +5,7 @@
 #include "cash/corte.h"
 #include "cash/devolucion_guardado.h"
 #include "cash/facturadia.h"
+#include "printing/ticketventa.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 
@@ -90,6 +91,20 @@ TEST_F(CancelacionTest, TheHandBackNamesEachFormOfPayment) {
     devolucionAnterior("T 47", 0, 1);
     ASSERT_TRUE(cancela("Ticket", "47"));
     EXPECT_EQ(prompts.lastMessage(), "El ticket 47 fue dado de baja.\nDevuelva $ 30.00 por TRANSFERENCIA");
+
+    // Slot 1 of a header written without a form (older files) was paid in cash: the reprint names
+    // it so and the cancellation hands it back as cash, before the card.
+    vende(48, "T", {{0, 2, 25}});
+    ASSERT_TRUE(bd().exec("UPDATE Venta SET FormaPago = 0, Pagacon = 20, FormaPago2 = 2, Pagacon2 = 30, PagaObs2 = '1234' "
+                          "WHERE Numero = 48"));
+    const auto reimpreso = LeeTicketVenta(bd(), 48, nullptr);
+    ASSERT_TRUE(reimpreso.has_value());
+    EXPECT_EQ(reimpreso->pagos[0].codigo, caja::FormaEfectivo);
+    EXPECT_DOUBLE_EQ(reimpreso->pagos[0].importe, 20);
+    EXPECT_EQ(reimpreso->pagos[1].codigo, 2);
+    ASSERT_TRUE(cancela("Ticket", "48"));
+    EXPECT_EQ(prompts.lastMessage(),
+              "El ticket 48 fue dado de baja.\nEntregue al cliente $ 20.00\nDevuelva $ 30.00 por TARJETA DE DEBITO");
 }
 
 TEST_F(CancelacionTest, DeletingAnInvoiceLeavesTheTicketOfTheSameNumber) {

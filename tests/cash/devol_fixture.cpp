@@ -64,9 +64,9 @@ void PosventaTest::devolucionAnterior(const QString& docto, int producto, double
     ASSERT_TRUE(bd().exec(QStringLiteral("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto, Docto) "
                                          "VALUES (?, '2026-12-09 11:00:00', 'Devolucion:ANTES', 1, 12, ?)"),
                           {n, docto}));
-    ASSERT_TRUE(bd().exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap) "
-                                         "VALUES (?, ?, ?, 10, ?)"),
-                          {n, clave(producto), cantidad, linea}));
+    ASSERT_TRUE(bd().exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap, "
+                                         "LineaVendida) VALUES (?, ?, ?, 10, 1, ?)"),
+                          {n, clave(producto), cantidad, linea > 0 ? QVariant(linea) : QVariant()}));
 }
 
 double PosventaTest::existencia(int producto) {

@@ -32,9 +32,10 @@ protected:
     // A stored sale document with its lines and stock taken; its total is the lines' amounts.
     void vende(qint64 numero, const QString& tipo, const std::vector<LineaPrueba>& lineas,
                double descuento = 0, int status = 1, const QString& cliente = QStringLiteral("GOMA800101AB1"));
-    // An earlier return of the document: one inventory entry of kind 12 with one line, naming the
-    // sold line it came from by its position (1 for the first, as files kept before lines were named).
-    void devolucionAnterior(const QString& docto, int producto, double cantidad, int linea = 1);
+    // An earlier return of the document: one inventory entry of kind 12 with one line at its place
+    // 1 in the return. `linea` > 0: it names that sold line (1 for the first), as returns do now;
+    // 0: stored by an earlier version, which named none.
+    void devolucionAnterior(const QString& docto, int producto, double cantidad, int linea = 0);
     double existencia(int producto);
     qint64 cuenta(const QString& sql, const QVariantList& params = {});
     QVariant valor(const QString& sql, const QVariantList& params = {});

@@ -3,6 +3,7 @@
 
 #include "cash/devolucion.h"
 #include "cash/devolucion_comprobante.h"
+#include "cash/devolucion_entrega.h"
 #include "cash/devolucion_guardado.h"
 #include "platform/print/codepage850.h"
 #include "printing/envio.h"
@@ -66,7 +67,8 @@ TEST_F(GuardaDevolucionTest, RefusesWithoutASaleOrWithoutLines) {
 TEST_F(GuardaDevolucionTest, CashReturnTakesMoneyOutOfTheDrawer) {
     capturaDosLineas();
     ASSERT_TRUE(guarda(TipoDevolucion::Efectivo)) << prompts.messages().join("|").toStdString();
-    EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  "));
+    EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  \n"
+                                                       "Entregue al cliente $ 150.50"));
     const qint64 n = dev.NumeroEntrada;
     EXPECT_EQ(n, cuenta("SELECT ValorFolio FROM Folios WHERE Numerofolio = 2"));
     auto e = bd().selectOne("SELECT * FROM EInventario WHERE Numero = ?", {n});
@@ -243,7 +245,8 @@ TEST_F(ComprobanteDevolucionTest, GoldenVoucherWithoutControlCodes) {
     const db::Rows filas = devuelve();
     ASSERT_EQ(filas.size(), 2u);
     G().CodigosPTicket = 0;
-    caja::ConstruyeComprobanteDevolucion(dev.NumeroEntrada, filas, momento);
+    caja::ConstruyeComprobanteDevolucion(dev.NumeroEntrada, filas, caja::EntregaDevolucion(bd(), dev.NumeroEntrada).value(),
+                                         momento);
     const QString n = QString::number(dev.NumeroEntrada);
     const QString esperado =
         QStringLiteral("          MI NEGOCIO\n"
@@ -253,7 +256,7 @@ TEST_F(ComprobanteDevolucionTest, GoldenVoucherWithoutControlCodes) {
                        "         Tels:555-1234\n") +
         QStringLiteral(" F-") + n + QStringLiteral("\nNOTA DE CREDITO. \n \nFecha Imp  : 09/12/2026 02:06:07 PM\n \n") +
         QStringLiteral("Fecha: 09/12/2026 02:05:00 PM\nConcepto:Devolucion:DEFECTO\nAtendio: ADMIN\n"
-                       "Sucursal: Matriz\nReferencia: T 77\n---------------------\n") +
+                       "Sucursal: Matriz\nReferencia: T 77\nEFECTIVO = 24.00\n---------------------\n") +
         QStringLiteral("%1MARTILLO 16 OZ \n").arg(clave(0), 5, 10, QLatin1Char('0')) +
         QStringLiteral("       MARTILLO DE UNA     10.50\n") +
         QStringLiteral("%1CLAVO 1/2\n").arg(clave(1), 5, 10, QLatin1Char('0')) +
@@ -267,7 +270,8 @@ TEST_F(ComprobanteDevolucionTest, GoldenVoucherWithEscPosCodesCutAndDrawer) {
     G().CodigosPTicket = 1;
     G().EspT = 1;
     G().OpenCDrawer = 1;
-    caja::ConstruyeComprobanteDevolucion(dev.NumeroEntrada, filas, momento);
+    caja::ConstruyeComprobanteDevolucion(dev.NumeroEntrada, filas, caja::EntregaDevolucion(bd(), dev.NumeroEntrada).value(),
+                                         momento);
     const QString esc = QStringLiteral("\x1b");
     const QString centro = esc + "a1", derecha = esc + "a2";
     const QString esperado =
@@ -275,7 +279,7 @@ TEST_F(ComprobanteDevolucionTest, GoldenVoucherWithEscPosCodesCutAndDrawer) {
         "AV. JUAREZ 12\nCENTRO\n" + centro + "Tels:555-1234\n F-" + QString::number(dev.NumeroEntrada) +
         "\nNOTA DE CREDITO. \n \nFecha Imp  : 09/12/2026 02:06:07 PM\n \n"
         "Fecha: 09/12/2026 02:05:00 PM\nConcepto:Devolucion:DEFECTO\nAtendio: ADMIN\n"
-        "Sucursal: Matriz\nReferencia: T 77\n---------------------\n" +
+        "Sucursal: Matriz\nReferencia: T 77\nEFECTIVO = 24.00\n---------------------\n" +
         QStringLiteral("%1MARTILLO 16 OZ \n").arg(clave(0), 5, 10, QLatin1Char('0')) + derecha +
         "MARTILLO DE UNA     10.50\n" + QStringLiteral("%1CLAVO 1/2\n").arg(clave(1), 5, 10, QLatin1Char('0')) +
         derecha + "CLAVO      3.00\nTOTAL:      24.00\n \n \n" + esc + "m";

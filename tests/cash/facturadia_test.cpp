@@ -236,14 +236,15 @@ TEST_F(FacturaDiaTest, ADayInvoiceOverADiscountedTicketAddsUpToTheCent) {
 
 namespace {
 
-// A return stored before returns named their line was paid for the product's cheapest units: the
-// day invoice bills what is left of the dearer line, never a line at a negative discount.
+// A return stored by an earlier version (its line's place in the return in OrdenCap, no sold line
+// named) was paid for the product's cheapest units: the day invoice bills what is left of the
+// dearer line, never a line at a negative discount.
 TEST_F(FacturaDiaTest, AnOldReturnThatNamesNoLineComesOffTheCheapestUnits) {
     vende(63, "T", {{0, 1, 100}, {0, 1, 80}}, 0, 1, "XAXX010101000");
     ASSERT_TRUE(bd().exec("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto, Docto) "
                           "VALUES (901, '2026-12-09 11:00:00', 'Devolucion:ANTES', 1, 12, 'T 63')"));
     ASSERT_TRUE(bd().exec("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap) "
-                          "VALUES (901, ?, 1, 80, 0)",
+                          "VALUES (901, ?, 1, 80, 1)",
                           {clave(0)}));
     ASSERT_TRUE(caja::SeleccionaTicket(bd(), 63));
     ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("v.pdf")}));

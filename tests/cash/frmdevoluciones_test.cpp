@@ -127,7 +127,9 @@ TEST_F(FrmDevolucionesTest, ReturnsASoldTicketAsCashAndReprintsItsVoucher) {
     QTest::keyClicks(caja(f.capCausa), QStringLiteral("NO FUNCIONA"));
     ASSERT_EQ(f.cmbTipoDevolucion->currentText(), QString::fromUtf8("Devolución a EFECTIVO"));
     clic(f.cmdGuardar);
-    EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  "));
+    // The message and the voucher name the cash handed over.
+    EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("Se ha grabado su devolución. Se generó devolucion a EFECTIVO  \n"
+                                                       "Entregue al cliente $ 20.00"));
     EXPECT_EQ(f.gridDetVentas->model()->rowCount(), 0);
     EXPECT_EQ(f.gridDetDevolucion->model()->rowCount(), 0);
     EXPECT_DOUBLE_EQ(existencia(0), antes + 2);
@@ -135,6 +137,7 @@ TEST_F(FrmDevolucionesTest, ReturnsASoldTicketAsCashAndReprintsItsVoucher) {
     // The refund leaves the drawer: the balance of the movements not yet cut goes down by it.
     EXPECT_DOUBLE_EQ(valor("SELECT Importe FROM cSaldoMovCaja").toDouble(), -20.0);
     ASSERT_EQ(impreso.size(), 1);
+    EXPECT_TRUE(impreso[0].contains("\nEFECTIVO = 20.00\n")) << impreso[0].toStdString();
 
     prompts.pushInput(QString::number(f.devolucion().NumeroEntrada));
     clic(f.cmdBuscar);
@@ -178,8 +181,8 @@ TEST_F(FrmDevolucionesTest, EachLineMarkedComesBackAtItsOwnPrice) {
     clic(f.cmdGuardar);
     EXPECT_DOUBLE_EQ(valor("SELECT ImporteMov FROM MovimientosCaja").toDouble(), 120);
     // Each return line names the line it came from.
-    EXPECT_EQ(cuenta("SELECT count(*) FROM DEInventario WHERE (OrdenCap = 1 AND Cantidad = 1) OR (OrdenCap = 2 AND "
-                     "Cantidad = 2)"),
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DEInventario WHERE (LineaVendida = 1 AND Cantidad = 1) OR (LineaVendida = 2 "
+                     "AND Cantidad = 2)"),
               2);
     ASSERT_EQ(impreso.size(), 1);
     EXPECT_TRUE(impreso[0].contains("TELEVISOR 32") && impreso[0].contains("CABLE HDMI")) << impreso[0].toStdString();

@@ -8,6 +8,7 @@
 #include "cash/corte_impresion.h"
 #include "cash/devolucion.h"
 #include "cash/devolucion_comprobante.h"
+#include "cash/devolucion_entrega.h"
 #include "cash/devolucion_guardado.h"
 #include "cash/facturadia.h"
 #include "catalogs/productos.h"
@@ -227,8 +228,10 @@ TEST_F(ImpresosTest, EveryPrintoutShowsWhatWasPaidAndItsLinesAddUp) {
 
     // The return's voucher and the drawer agree on what was handed back: one unit's share of 53.10.
     caja::ConstruyeComprobanteDevolucion(devuelta.NumeroEntrada,
-                                         filas("SELECT * FROM cESInventarioDev WHERE Numero = ?", {devuelta.NumeroEntrada}), hora);
+                                         filas("SELECT * FROM cESInventarioDev WHERE Numero = ?", {devuelta.NumeroEntrada}),
+                                         caja::EntregaDevolucion(bd(), devuelta.NumeroEntrada).value(), hora);
     EXPECT_TRUE(TextoTicket().contains(QRegularExpression("TOTAL: +22.50\\n"))) << TextoTicket().toStdString();
+    EXPECT_TRUE(TextoTicket().contains("\nEFECTIVO = 22.50\n---")) << TextoTicket().toStdString();
     EXPECT_DOUBLE_EQ(valor("SELECT ImporteMov FROM MovimientosCaja WHERE TipoMov = 2").toDouble(), 22.5);
 
     // Laid out by its template, ticket 2 as an invoice prints (unit price, amount) with the cent its

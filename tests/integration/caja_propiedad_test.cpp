@@ -6,19 +6,21 @@
 // returns of one or several lines in cash or credit note and in parts, cancellations, deletions,
 // cash movements and their cancellation, cuts (made from a screen that may have gone stale, or of
 // the days before only), day invoices with their cancellation and deletion, and returns on the
-// tickets a day invoice holds (refused at the lookup and again under the save's lock), each from
-// terminal 1 or 2 on one data folder. Terminals 1 and 2 also run on one computer, leaving unsaved
-// lines behind (a screen stopped mid-sale, rows an earlier version left under the computer's name,
-// lines priced near the bound where cents are exact), and press F11 on either, keeping or
-// deleting what it finds, and sell what they kept; and a credit note is offered after a sale is
-// covered. A small model keeps the drawer, the stock and the notes from
+// tickets a day invoice holds (refused at the lookup and again under the save's lock), returns an
+// earlier version stored (no sold line named, paid for the cheapest units) on a ticket of one
+// product at 100.00 and 80.00, each from terminal 1 or 2 on one data folder. Terminals 1 and 2 also
+// run on one computer, leaving unsaved lines behind (a screen stopped mid-sale, rows an earlier
+// version left under the computer's name, lines priced near the bound where cents are exact), and
+// press F11 on either, keeping or deleting what it finds, and sell what they kept; and a credit note
+// is offered after a sale is covered. A small model keeps the drawer, the stock and the notes from
 // the commands alone: a sale's lines at the catalogue price (or the price typed on a generic
 // line), what each payment paid (cards first and never beyond the sale, a note at most what is
 // left with its rest a new note, cash last and the only one to give change, whatever order they
 // were typed in), each return valued from the line it was marked on and never beyond what the
 // line paid, each part of a split sale carrying its own share of each payment, each return in
 // cash and each cancellation handing back by the forms paid (a note as a note, a card as the
-// card). After every step the folder must agree with it: the pending cut equals the
+// card), and each return's voucher printing those figures, again at any later reprint. After
+// every step the folder must agree with it: the pending cut equals the
 // drawer, closed cuts (figures, list, printout) never change, no document pays back more than it
 // took, a note is spent at most once at a time and never spendable while a document it paid
 // stands, stock moves once per unit.
@@ -31,18 +33,21 @@
 #include "cash/cancelacion.h"
 #include "cash/corte.h"
 #include "cash/corte_impresion.h"
+#include "cash/devolucion_comprobante.h"
 #include "cash/devolucion_guardado.h"
 #include "cash/facturadia.h"
 #include "cash/movimientos.h"
 #include "printing/textoticket.h"
 #include "sale/cierre_ticket.h"
 #include "sale/documentos.h"
+#include "sale/folios.h"
 #include "sale/recuperacion.h"
 #include "sale/lineas.h"
 #include "sale/pago.h"
 #include "sale/venta_factura.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
 #include <QTemporaryDir>
@@ -74,14 +79,15 @@ struct Paso {
 
 enum Tipo {
     PVenta, PDevuelve, PCancela, PBorra, PMovimiento, PMiraCorte, PCreaCorte, PFacturaDia, PCancelaFacturaDia,
-    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza,
+    PCorteAnteriores, PCancelaMovimiento, PBorraFacturaDia, PCotiza, PDevuelveAntigua, PDevuelveMixta,
     // Unsaved lines of terminals on one computer, and a note a sale does not need.
     PCapturaPendiente, PLimpiaPendientes, PVendePantalla, PNotaDeMas
 };
 const char* const NombreTipo[] = {"Venta",      "Devuelve",          "Cancela",         "Borra",
                                   "Movimiento", "MiraCorte",         "CreaCorte",       "FacturaDia",
                                   "CancelaFacturaDia", "CorteAnteriores", "CancelaMovimiento", "BorraFacturaDia",
-                                  "Cotiza",     "CapturaPendiente",  "LimpiaPendientes", "VendePantalla",
+                                  "Cotiza",     "DevuelveAntigua",   "DevuelveMixta",
+                                  "CapturaPendiente",  "LimpiaPendientes", "VendePantalla",
                                   "NotaDeMas"};
 
 void showValue(const Paso& p, std::ostream& os) {
@@ -98,7 +104,8 @@ rc::Gen<Paso> GenPaso() {
         rc::gen::weightedElement<int>({{6, PVenta}, {4, PDevuelve}, {2, PCancela}, {1, PBorra}, {2, PMovimiento},
                                        {2, PMiraCorte}, {2, PCreaCorte}, {1, PFacturaDia}, {1, PCancelaFacturaDia},
                                        {1, PCorteAnteriores}, {1, PCancelaMovimiento}, {1, PBorraFacturaDia},
-                                       {2, PCotiza}, {3, PCapturaPendiente}, {2, PLimpiaPendientes},
+                                       {2, PCotiza}, {1, PDevuelveAntigua}, {1, PDevuelveMixta},
+                                       {3, PCapturaPendiente}, {2, PLimpiaPendientes},
                                        {1, PVendePantalla}, {1, PNotaDeMas}}),
         rc::gen::element(1, 2), Numero(), Numero(), Numero(), Numero());
 }
@@ -200,6 +207,7 @@ struct Modelo {
     std::vector<FacturaDiaModelo> facturasDia;
     std::vector<MovimientoModelo> movimientos;
     std::vector<CorteModelo> cortes;
+    std::map<qint64, QStringList> comprobantes;        // return entry -> how its voucher says the money came back
 };
 
 // A row left pending (Numero 0): the terminal whose it is, or 0 with the computer for a row an
@@ -303,9 +311,18 @@ private:
     std::vector<LineaModelo> Captura(db::Database& b, venta::LineasVenta& pantalla, const Paso& p,
                                      const venta::ParametrosLinea& par);
     // Closes the captured sale as a ticket or invoice, pays it as `p` draws and books it in the model.
+    // `mixta`: paid by a spendable note worth less than the sale, a card and cash, all three.
     void Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vector<LineaModelo>& vendidas,
-               double descuento, const Paso& p, bool factura, std::optional<qint64> esperado);
+               double descuento, const Paso& p, bool factura, std::optional<qint64> esperado, bool mixta = false);
     void Devuelve(const Paso& p);
+    // A ticket of one product at 100.00 and 80.00, and a return of one unit as an earlier version
+    // stored it: the cheapest unit, no sold line named, cash out of the drawer, nothing kept of how.
+    void DevuelveAntigua(const Paso& p);
+    // A ticket paid by a note, a card and cash, returned whole in cash: all three come back.
+    void DevuelveMixta(const Paso& p);
+    // The voucher of return `entrada` says, before its dashes, what the model has for it, and its
+    // figures add up to its TOTAL.
+    void CompruebaComprobante(qint64 entrada);
     void DaDeBaja(const Paso& p, bool borrar);
     void Mueve(const Paso& p);
     void Corta(const Paso& p);
@@ -356,6 +373,8 @@ void Tienda::Ejecuta(const Paso& p) {
     case PCancelaMovimiento: CancelaMovimiento(p); break;
     case PBorraFacturaDia: BorraFacturaDelDia(p); break;
     case PCotiza: Cotiza(p); break;
+    case PDevuelveAntigua: DevuelveAntigua(p); break;
+    case PDevuelveMixta: DevuelveMixta(p); break;
     case PCapturaPendiente: CapturaPendiente(p); break;
     case PLimpiaPendientes: LimpiaPendientes(p); break;
     case PVendePantalla: VendePantalla(p); break;
@@ -454,7 +473,7 @@ void Tienda::Cotiza(const Paso& p) {
 }
 
 void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vector<LineaModelo>& vendidas,
-                   double descuento, const Paso& p, bool factura, std::optional<qint64> esperado) {
+                   double descuento, const Paso& p, bool factura, std::optional<qint64> esperado, bool mixta) {
     const int lineas = int(vendidas.size());
     venta::VentaEnPantalla v;
     v.modo = QStringLiteral("F");
@@ -490,7 +509,7 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
     // The payments as typed, in any order: maybe a note (worth more or less than the sale), a card
     // or transfer for some or all of what is due, and cash, often more than it pays.
     const int Formas[] = {caja::FormaEfectivo, 2, 5};
-    const int forma = Formas[(p.d / 72) % 3];
+    const int forma = mixta && Formas[(p.d / 72) % 3] == caja::FormaEfectivo ? 2 : Formas[(p.d / 72) % 3];
     const qint64 h = qint64(p.a) * 7 + qint64(p.b) * 13 + qint64(p.c) * 17 + qint64(p.d) * 31;
     qint64 nota = 0, saldoNota = 0;
     bool notaDisponible = false;
@@ -501,9 +520,19 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
         saldoNota = it->second.first;
         notaDisponible = it->second.second;
     }
+    bool forzada = false;
+    if (mixta)
+        for (const auto& [n, estado] : modelo.notas)
+            if (estado.second && estado.first > 0 && estado.first + 2 <= total) {
+                nota = n;
+                saldoNota = estado.first;
+                notaDisponible = forzada = true;
+                break;
+            }
     const bool mixto = h % 3 == 1;
     qint64 tarjeta = 0;
     if (forma != caja::FormaEfectivo) tarjeta = mixto ? total * (h % 5 + 1) / 6 : std::max<qint64>(0, total - saldoNota);
+    if (forzada) tarjeta = (total - saldoNota) / 2;
     const qint64 deNotaVenta = nota != 0 ? std::min(saldoNota, total - tarjeta) : 0;
     const qint64 enEfectivo = total - tarjeta - deNotaVenta;
     const qint64 cambio = (h / 7) % 3 == 0 ? 0 : h % 50000 + 1;
@@ -757,10 +786,16 @@ void Tienda::Devuelve(const Paso& p) {
         if (doc.devueltoLinea[linea] == doc.lineas[linea].cantidad)
             RC_ASSERT(doc.pagadoLinea[linea] == doc.Pagado(linea, doc.lineas[linea].cantidad));
     }
+    // How the voucher must say the money came back, figure by figure, and the notes made: each
+    // described by this return and carrying its lines.
+    auto monto = [](qint64 c) { return shell::Formato(double(c) / 100.0, QStringLiteral("#,##0.00")); };
+    QStringList esperadas;
+    std::vector<std::pair<qint64, qint64>> hechas;  // (note, cents)
     if (tipo == caja::TipoDevolucion::NotaCredito) {
         RC_ASSERT(shell::Centavos(Real(QStringLiteral("SELECT Total FROM NotaCredito WHERE Numero = ?"),
                                        {r.NumeroNota})) == valor);
         modelo.notas[r.NumeroNota] = {valor, true};
+        hechas.emplace_back(r.NumeroNota, valor);
     } else {
         // "A efectivo" hands back as it was paid: cash first, then the card named, a note's share as
         // a new note.
@@ -776,9 +811,45 @@ void Tienda::Devuelve(const Paso& p) {
             RC_ASSERT(centavos == t.notas[i].second);
             RC_ASSERT(modelo.notas.count(numero) == 0u);
             modelo.notas[numero] = {centavos, true};
+            hechas.emplace_back(numero, t.notas[i].second);
         }
         modelo.caja -= t.efectivo + otras;
+        if (t.efectivo > 0 || (t.formas.empty() && t.notas.empty()))
+            esperadas << QStringLiteral("EFECTIVO = ") + monto(t.efectivo);
+        for (const auto& [forma, centavos] : t.formas)
+            esperadas << caja::NombreFormaPago(bd(1), forma) + QStringLiteral(" = ") + monto(centavos);
+        // The message after the save names the same as the voucher.
+        const auto guardada = caja::EntregaDevolucion(bd(1), r.NumeroEntrada);
+        RC_ASSERT(guardada.has_value() && guardada->guardada);
+        const QString mensaje = caja::TextoEntrega(guardada->entrega);
+        if (t.efectivo > 0)
+            RC_ASSERT(mensaje.contains(QStringLiteral("Entregue al cliente ") + venta::FormatoPesos(t.efectivo / 100.0)));
+        for (const auto& [forma, centavos] : t.formas)
+            RC_ASSERT(mensaje.contains(QStringLiteral("Devuelva ") + venta::FormatoPesos(centavos / 100.0) +
+                                       QStringLiteral(" por ") + caja::NombreFormaPago(bd(1), forma)));
+        RC_ASSERT(mensaje.contains(venta::TextoNotasNuevas(hechas)));
     }
+    const QString docto = doc.tipo + QStringLiteral(" ") + QString::number(doc.numero);
+    for (const auto& [numero, centavos] : hechas) {
+        esperadas << QStringLiteral("NOTA DE CREDITO ") + QString::number(numero).rightJustified(5, QLatin1Char('0')) +
+                         QStringLiteral(" = ") + monto(centavos);
+        auto nota = bd(1).selectOne(QStringLiteral("SELECT Observaciones, FactRef FROM NotaCredito WHERE Numero = ?"),
+                                    {numero});
+        RC_ASSERT(nota.has_value() && !nota->empty());
+        RC_ASSERT(nota->text(QStringLiteral("Observaciones")) ==
+                  QString::fromUtf8("Devolución %1 de %2").arg(r.NumeroEntrada).arg(docto));
+        RC_ASSERT(nota->integer(QStringLiteral("FactRef")) == doc.numero);
+        auto lineas = bd(1).select(QStringLiteral("SELECT ClaveProducto, Cantidad FROM DNotaCredito WHERE Numero = ? "
+                                                  "ORDER BY rowid"),
+                                   {numero});
+        RC_ASSERT(lineas.has_value() && lineas->size() == orden.size());
+        for (size_t k = 0; k < orden.size(); ++k) {
+            RC_ASSERT((*lineas)[k].integer(QStringLiteral("ClaveProducto")) == doc.lineas[orden[k].first].clave);
+            RC_ASSERT(Mill((*lineas)[k].real(QStringLiteral("Cantidad"))) == orden[k].second);
+        }
+    }
+    modelo.comprobantes[r.NumeroEntrada] = esperadas;
+    CompruebaComprobante(r.NumeroEntrada);
     doc.pagadoDevuelto += valor;
     // What comes back never pays more than the document took, and all of it pays exactly that.
     RC_ASSERT(doc.pagadoDevuelto <= doc.total);
@@ -786,6 +857,113 @@ void Tienda::Devuelve(const Paso& p) {
     for (const auto& [c, v] : doc.vendido) todo = todo && doc.devuelto[c] == v;
     if (todo) RC_ASSERT(doc.pagadoDevuelto == doc.total);
     ++modelo.version;
+}
+
+void Tienda::CompruebaComprobante(qint64 entrada) {
+    const auto datos = caja::LeeComprobanteDevolucion(bd(1), entrada);
+    RC_ASSERT(datos.has_value() && !datos->filas.empty());
+    caja::ConstruyeComprobanteDevolucion(entrada, datos->filas, datos->entrega,
+                                         QDateTime(QDate(2026, 12, 9), QTime(12, 0)));
+    const QStringList lineas = TextoTicket().split(QLatin1Char('\n'));
+    LimpiaTextoTicket();
+    auto referencia = std::find_if(lineas.begin(), lineas.end(),
+                                   [](const QString& l) { return l.startsWith(QStringLiteral("Referencia: ")); });
+    auto rayas = std::find(lineas.begin(), lineas.end(), QString(21, QLatin1Char('-')));
+    RC_ASSERT(referencia != lineas.end() && rayas != lineas.end() && referencia < rayas);
+    const QStringList entrega(referencia + 1, rayas);
+    RC_ASSERT(entrega == modelo.comprobantes.at(entrada));
+    // The figures it names add up to the TOTAL it prints.
+    auto cifra = [](const QString& texto) { return shell::Centavos(texto.trimmed().remove(u',').toDouble()); };
+    auto total = std::find_if(rayas, lineas.end(), [](const QString& l) { return l.startsWith(QStringLiteral("TOTAL: ")); });
+    RC_ASSERT(total != lineas.end());
+    qint64 suma = 0;
+    for (const QString& l : entrega) suma += cifra(l.section(QStringLiteral(" = "), -1));
+    if (!entrega.isEmpty()) RC_ASSERT(suma == cifra(total->mid(7)));
+}
+
+void Tienda::DevuelveAntigua(const Paso& p) {
+    db::Database& b = bd(p.terminal);
+    const Producto& varios = productos.back();
+    venta::LineasVenta pantalla(&b);
+    venta::ParametrosLinea par;
+    par.tipoDocumento = QStringLiteral("T");
+    par.terminal = G().NombreEquipo;
+    par.espera = espera;
+    const double precios[2] = {p.b % 2 ? 80.0 : 100.0, p.b % 2 ? 100.0 : 80.0};
+    std::vector<LineaModelo> vendidas;
+    for (double precio : precios) {
+        auto encontrado = venta::BuscaPorCodigo(b, varios.codigo);
+        RC_ASSERT(encontrado.has_value());
+        const int n = pantalla.agrega(*encontrado, par);
+        RC_ASSERT(n >= 0);
+        RC_ASSERT(pantalla.escribe(n, QStringLiteral("Cantidad"), 1.0));
+        RC_ASSERT(pantalla.escribe(n, QStringLiteral("PrecioUnit"), precio));
+        vendidas.push_back({varios.clave, Mill(1), precio, 0});
+    }
+    const size_t antes = modelo.docs.size();
+    Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, false, std::nullopt);
+    if (modelo.docs.size() == antes) return;  // paid with a note already spent: refused
+    DocModelo& doc = modelo.docs.back();
+    const size_t barata = precios[0] < precios[1] ? 0 : 1, cara = 1 - barata;
+    const qint64 valor = doc.Pagado(barata, Mill(1));
+    qint64 entrada = 0;
+    {
+        db::WriteTransaction tr(b);
+        RC_ASSERT(tr.begin(espera));
+        entrada = sale::TomaFolios(b, sale::FolioInventario, 1);
+        RC_ASSERT(entrada > 0);
+        RC_ASSERT(b.exec(QStringLiteral("INSERT INTO EInventario (Numero, Fecha, Descripcion, Aplicado, Usuario, Traspaso, "
+                                        "sucOrigen, sucDestino, DescribeMovto, Docto) VALUES (?, ?, 'Devolucion:ANTES', 0, "
+                                        "1, 0, 1, 0, 12, ?)"),
+                         {entrada, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          QStringLiteral("T ") + QString::number(doc.numero)}));
+        // What that version wrote: the line's place in the return, no sold line.
+        RC_ASSERT(b.exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap, "
+                                        "Comentario) VALUES (?, ?, 1, ?, 1, '')"),
+                         {entrada, varios.clave, double(valor) / 100.0}));
+        RC_ASSERT(b.exec(QStringLiteral("UPDATE Existencia SET Existencia = Existencia + 1 WHERE ClaveProducto = ?"),
+                         {varios.clave}));
+        RC_ASSERT(shell::InsertaMovCaja(b, double(valor) / 100.0, caja::MovSalida,
+                                        QStringLiteral("Dev. EFECTIVO V:") + QString::number(doc.numero), 1)
+                      .has_value());
+        RC_ASSERT(tr.commit());
+    }
+    doc.devueltoLinea[barata] += Mill(1);
+    doc.pagadoLinea[barata] += valor;
+    doc.devuelto[varios.clave] += Mill(1);
+    doc.pagadoDevuelto += valor;
+    modelo.existencia[varios.clave] += Mill(1);
+    modelo.caja -= valor;
+    modelo.comprobantes[entrada] = {};  // it kept nothing of how the money went back
+    ++modelo.version;
+    // Looked up from either terminal: the 80.00 unit is back, the 100.00 one is what is left and
+    // comes back at what it paid.
+    caja::Devolucion dev;
+    prompts.clear();
+    RC_ASSERT(dev.ConsultaVenta(bd(3 - p.terminal), QStringLiteral("T"), QString::number(doc.numero), prompts) ==
+              caja::ResultadoConsulta::Encontrada);
+    RC_ASSERT(Mill(dev.RestoDeLinea(int(barata))) == 0);
+    RC_ASSERT(Mill(dev.RestoDeLinea(int(cara))) == Mill(1));
+    RC_ASSERT(dev.AgregaLineaDevolucion(int(cara), 1, prompts));
+    RC_ASSERT(dev.TotalCentavos() == doc.Pagado(cara, Mill(1)));
+    CompruebaComprobante(entrada);
+}
+
+void Tienda::DevuelveMixta(const Paso& p) {
+    db::Database& b = bd(p.terminal);
+    venta::LineasVenta pantalla(&b);
+    venta::ParametrosLinea par;
+    par.tipoDocumento = QStringLiteral("T");
+    par.terminal = G().NombreEquipo;
+    par.espera = espera;
+    const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
+    const size_t antes = modelo.docs.size();
+    Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, false, std::nullopt, true);
+    if (modelo.docs.size() == antes) return;
+    int activo = 0;
+    for (size_t i = 0; i + 1 < modelo.docs.size(); ++i) activo += modelo.docs[i].activo ? 1 : 0;
+    // Every line whole, in cash, on the ticket just sold.
+    Devuelve(Paso{PDevuelve, p.terminal, activo, 7, 0, 0});
 }
 
 bool Tienda::NotaEnUso(qint64 nota, const DocModelo* salvo) const {
@@ -1084,6 +1262,8 @@ void Tienda::Verifica() {
     for (const auto& [clave, cantidad] : modelo.existencia)
         RC_ASSERT(Mill(Real(QStringLiteral("SELECT Existencia FROM Existencia WHERE ClaveProducto = ?"), {clave})) ==
                   cantidad);
+    // A voucher printed again says what it said when the return was saved, whatever came after.
+    for (const auto& [entrada, esperadas] : modelo.comprobantes) CompruebaComprobante(entrada);
 }
 
 venta::LineasVenta& Tienda::Pantalla(int terminal) {
@@ -1402,6 +1582,13 @@ TEST_F(CajaPropiedad, SequencesThatOnceBrokeTheRule) {
          {PVendePantalla, 1}, {PVendePantalla, 2}},
         // A line near the bound left by a stopped terminal, a second one after the restart, F11, No.
         {{PCapturaPendiente, 2, 1, 111, 750, 72}},
+        // A ticket paid by a note, a card and cash and returned whole in cash, when the only note
+        // is worth more than the ticket.
+        {{PVenta, 1}, {PDevuelve, 1, 0, 0, 0, 3}, {PDevuelveMixta, 1, 0, 0, 0, 105}, {PVenta, 1, 1, 2, 3, 4},
+         {PDevuelve, 2, 0, 0, 0, 1}, {PDevuelveMixta, 2, 0, 5, 0, 72}},
+        // One product at 100.00 and 80.00, an earlier version's return of one unit (refunded
+        // 80.00), then the rest returned and, on another such ticket, a day invoice.
+        {{PDevuelveAntigua, 1}, {PDevuelve, 2, 0, 3}, {PDevuelveAntigua, 2, 0, 1}, {PFacturaDia, 1}},
     };
     for (size_t i = 0; i < casos.size(); ++i) {
         SCOPED_TRACE(i);
