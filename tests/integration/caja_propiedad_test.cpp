@@ -650,7 +650,7 @@ void Tienda::Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vec
                                     {doc.numero, doc.tipo});
         RC_ASSERT(fila.has_value() && !fila->empty());
         std::vector<std::pair<int, qint64>> guardados;
-        for (const QString n : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
+        for (const QString& n : {QString(), QStringLiteral("2"), QStringLiteral("3")}) {
             const int f = int(fila->integer(QStringLiteral("FormaPago") + n));
             const qint64 c = shell::Centavos(fila->real(QStringLiteral("Pagacon") + n));
             if (f != 0 && c != 0) guardados.emplace_back(f, c);
@@ -887,7 +887,7 @@ void Tienda::DevuelveAntigua(const Paso& p) {
     venta::LineasVenta pantalla(&b);
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("T");
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const double precios[2] = {p.b % 2 ? 80.0 : 100.0, p.b % 2 ? 100.0 : 80.0};
     std::vector<LineaModelo> vendidas;
@@ -954,7 +954,7 @@ void Tienda::DevuelveMixta(const Paso& p) {
     venta::LineasVenta pantalla(&b);
     venta::ParametrosLinea par;
     par.tipoDocumento = QStringLiteral("T");
-    par.terminal = G().NombreEquipo;
+    par.terminal = G().TerminalActual;
     par.espera = espera;
     const std::vector<LineaModelo> vendidas = Captura(b, pantalla, p, par);
     const size_t antes = modelo.docs.size();
