@@ -41,9 +41,16 @@ bool Database::viewCompiles(const QString& name, Error& e) {
     return false;
 }
 
+// The program's saved queries are the program's text, whatever a file holds under their names.
+std::vector<SavedQuery> Database::queriesToRun() {
+    std::vector<SavedQuery> out;
+    for (const SavedQuery& sq : savedQueries()) out.push_back(ownQuery(sq.name).value_or(sq));
+    return out;
+}
+
 void Database::createViews() {
     brokenQueries_.clear();
-    for (const SavedQuery& sq : savedQueries()) {
+    for (const SavedQuery& sq : queriesToRun()) {
         if (sq.kind != QLatin1String("select") || hasParameters(sq.sql)) continue;
         Error e;
         exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteIdent(sq.name)), QVariantList{}, &e);
@@ -142,7 +149,9 @@ std::optional<SavedQuery> Database::savedQuery(const QString& name) {
 
 std::optional<Rows> Database::selectQuery(const QString& name, const QVariantMap& params, Error* error) {
     if (!checkOpen(error)) return std::nullopt;
-    const auto sq = savedQuery(name);
+    // The program's own select runs the program's text, as its actions do.
+    auto sq = ownQuery(name);
+    if (!sq) sq = savedQuery(name);
     if (!sq)
         return fail(error, makeError(ErrorKind::NoSuchTable, QStringLiteral("No existe la consulta %1.").arg(name))),
                std::nullopt;
