@@ -50,6 +50,7 @@ struct Item {
     std::vector<std::pair<QString, QString>> parts;  // label, normalised value
     bool unique = false;
     QString table;  // the table it belongs to, lower case
+    QString name;   // its own name (a column's, an index's...)
 };
 using Snapshot = std::map<QString, Item>;  // key in lower case
 
@@ -90,7 +91,10 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                 if (!taken.isEmpty())
                     out[QStringLiteral("nombre\t") + lower(m.name)] = {SchemaDifference::Object::Table,
                                                                         QStringLiteral("la tabla %1").arg(m.name),
-                                                                        {{QStringLiteral("nombre"), taken}}};
+                                                                        {{QStringLiteral("nombre"), taken}},
+                                                                        false,
+                                                                        lower(m.name),
+                                                                        m.name};
                 continue;
             }
             Item t{SchemaDifference::Object::Table, QStringLiteral("la tabla %1").arg(m.name), {}};
@@ -131,6 +135,7 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                     });
             t.parts.push_back({QStringLiteral("referencias"), keys.join(QStringLiteral("; "))});
             t.table = lower(m.name);
+            t.name = m.name;
             out[QStringLiteral("tabla\t") + lower(m.name)] = t;
             prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1, ?2)"),
                     [&](sqlite3_stmt* st) {
@@ -154,6 +159,7 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                                     {QStringLiteral("calculado"), sqlite3_column_int(st, 5) >= 2 ? QStringLiteral("sí") : QStringLiteral("no")},
                                     {QStringLiteral("orden (COLLATE)"), coll ? QString::fromUtf8(coll).toUpper() : QStringLiteral("BINARY")}}};
                             f.table = lower(m.name);
+                            f.name = c;
                             out[QStringLiteral("campo\t%1\t%2").arg(lower(m.name), lower(c))] = f;
                         }
                     });
@@ -200,6 +206,7 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                                       partial || expression ? normalTokens(sql).join(u' ') : QString()}},
                                     unique};
                             ix.table = lower(m.name);
+                            ix.name = name;
                             out[key] = ix;
                         }
                     });
@@ -224,6 +231,8 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                        : QStringLiteral("la vista %1").arg(m.name),
                {{QStringLiteral("definición"), normalTokens(m.sql).join(u' ')}}};
         if (!taken.isEmpty()) o.parts.push_back({QStringLiteral("nombre"), taken});
+        o.table = lower(m.table);
+        o.name = m.name;
         out[(trigger ? QStringLiteral("disparador\t") : QStringLiteral("vista\t")) + lower(m.name)] = o;
     }
     return out;
@@ -237,7 +246,10 @@ void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFi
         out[QStringLiteral("consulta\t") + lower(q.name)] = {
             SchemaDifference::Object::Query,
             QStringLiteral("la consulta guardada %1").arg(q.name),
-            {{QStringLiteral("clase"), q.kind.toLower()}, {QStringLiteral("texto"), normalTokens(q.sql).join(u' ')}}};
+            {{QStringLiteral("clase"), q.kind.toLower()}, {QStringLiteral("texto"), normalTokens(q.sql).join(u' ')}},
+            false,
+            QString(),
+            q.name};
     }
 }
 
@@ -316,7 +328,7 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
         const auto it = actual.find(key);
         if (it == actual.end()) {
             out.push_back({e.object, SchemaDifference::How::Missing, e.unique,
-                           QStringLiteral("falta %1%2").arg(e.what, in)});
+                           QStringLiteral("falta %1%2").arg(e.what, in), e.table, e.name});
             continue;
         }
         QStringList changes;
@@ -332,7 +344,8 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
         if (!changes.isEmpty())
             out.push_back({e.object, SchemaDifference::How::Changed, e.unique,
                            QStringLiteral("%1%2 no es como la hace el programa: %3")
-                               .arg(it->second.what, in, changes.join(QStringLiteral("; ")))});
+                               .arg(it->second.what, in, changes.join(QStringLiteral("; "))),
+                           e.table, e.name});
     }
     for (const auto& [key, a] : actual) {
         if (expected.count(key)) continue;
@@ -341,11 +354,11 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
             if (l == QLatin1String("nombre")) why = QStringLiteral(": su nombre %1").arg(v);
         if (why.isEmpty())
             why = a.object == SchemaDifference::Object::Index
-                      ? QStringLiteral(" del programa: en una tabla del programa solo se permite agregar un índice simple (no "
-                                       "único, sin condición ni expresión)")
+                      ? QStringLiteral(": en una tabla del programa solo se permite agregar un índice simple (no único, "
+                                       "sin condición ni expresión)")
                       : QStringLiteral(" no es del programa: en una tabla del programa solo se permite agregar un índice "
                                        "simple");
-        out.push_back({a.object, SchemaDifference::How::Extra, a.unique, a.what + in + why});
+        out.push_back({a.object, SchemaDifference::How::Extra, a.unique, a.what + in + why, a.table, a.name});
     }
     return out;
 }
@@ -514,6 +527,33 @@ std::vector<SchemaDifference> schemaDifferences(Database& db, const std::map<QSt
 }
 
 std::vector<SchemaDifference> schemaDifferences(Database& db) { return schemaDifferences(db, programFiles(db)); }
+
+bool putProgramQueries(Database& db, ProgramFile kind, Error* error) {
+    std::vector<SavedQuery> wrong;
+    for (const SavedQuery& own : programQueries(kind)) {
+        const auto there = db.savedQuery(own.name);
+        if (!there || there->kind != own.kind || normalTokens(there->sql) != normalTokens(own.sql)) wrong.push_back(own);
+    }
+    if (wrong.empty()) return true;
+    Error e;
+    WriteTransaction t(db);
+    if (!t.begin({}, &e)) {
+        if (error) *error = e;
+        return false;
+    }
+    {
+        SchemaReader own(db);
+        for (const SavedQuery& q : wrong)
+            if (!db.exec(QStringLiteral("DELETE FROM main._queries WHERE Name = ? COLLATE NOCASE"), {q.name}, &e) ||
+                !db.exec(QStringLiteral("INSERT INTO main._queries(Name, Kind, Sql) VALUES(?, ?, ?)"), {q.name, q.kind, q.sql}, &e)) {
+                if (error) *error = e;
+                return false;
+            }
+    }
+    if (t.commit(&e)) return true;
+    if (error) *error = e;
+    return false;
+}
 
 bool olderVersion(const SchemaDifference& d) {
     using O = SchemaDifference::Object;

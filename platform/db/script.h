@@ -51,6 +51,8 @@ struct SchemaDifference {
     enum class How { Missing, Extra, Changed } how;
     bool unique = false;  // an index that refuses rows
     QString words;        // the object and what differs, in the person's words
+    QString table;        // the table it belongs to (lower case), "" for a saved query
+    QString name;         // its own name, as the file (or else the program) writes it
 };
 // Every difference of one file the handle reaches ("main", an attached alias, "temp"), compared
 // with a fresh file of `kind` (by default the kind its tables tell; the attached file of a branch
@@ -68,6 +70,9 @@ std::optional<ProgramFile> programFileOf(Database& db, const QString& schema);
 // What an older version of the program itself left: a column or a plain index a later version
 // added, a saved query's text (the program always runs its own).
 bool olderVersion(const SchemaDifference& d);
+// Writes every saved query of the program's kind as the program writes it, where the file holds
+// another text or none (the file's own other queries stay). One transaction.
+bool putProgramQueries(Database& db, ProgramFile kind, Error* error = nullptr);
 // The program's own definitions: the CREATE TABLE of a table ("" when none) and every index
 // (name, CREATE INDEX) of a kind of file, as its schema script writes them.
 QString programTableSql(ProgramFile kind, const QString& table);
