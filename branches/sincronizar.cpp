@@ -138,7 +138,7 @@ struct Archivos {
 };
 
 // Both files open, sound and not the same, or the two messages and nothing.
-bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompts& p) {
+bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompts& p, bool soloFilas = false) {
     auto falla = [&](const QString& razon) {
         p.message(QStringLiteral("Error al abrir la base de datos. "), ui::Icon::Critical);
         p.message(razon, ui::Icon::Critical);
@@ -169,10 +169,13 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
         if (r->toString() != QLatin1String("ok"))
             return falla(QStringLiteral("El archivo %1 está dañado: %2").arg(bd->path(), r->toString()));
     }
-    // What the origin brings (definitions, saved queries) is a person's input: it must compile
-    // under the guard before anything of it reaches the destination.
+    // What the origin brings is a person's input: its program objects must read as the program makes
+    // them (beyond what an older version left) and its own must compile under the guard, before
+    // anything of it reaches the destination.
+    // A catalog copy takes rows alone, over the columns both files have: the origin's definitions
+    // reach nothing there.
     if (const QString mal = db::UserSqlGuard::faultsOf(
-            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central);
+            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central, !soloFilas);
         !mal.isEmpty())
         return falla(QStringLiteral("El archivo de origen %1 no se puede usar: %2.").arg(QDir::toNativeSeparators(origen), mal));
     return true;
@@ -265,13 +268,12 @@ private:
             case D::Object::Column:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
-                    if (repara_ &&
+                    if (repara_)
                         Paso([&](db::Error& e) {
                             return d_.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
                                                .arg(tabla, definicionDeCampo(db::programTableSql(tipo, tabla), d.name)),
                                            QVariantList{}, &e);
-                        }, QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla))
-                        linea(QStringLiteral("registro CREADO ") + d.name);
+                        }, QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
                 } else {
                     linea(d.words);
                     rehacer << tabla;
@@ -559,7 +561,7 @@ ResultadoSinc CopiaCatalogos(const QString& destino, const QString& origen, cons
     ResultadoSinc r;
     CierraBD(destino);
     Archivos a;
-    if (!abre(destino, origen, a, p)) return r;
+    if (!abre(destino, origen, a, p, true)) return r;
     r.abierto = true;
     for (const QString& t : tablas) {
         shell::PonEstado(2, QStringLiteral("Procesando copia de ") + t + QStringLiteral(".."));

@@ -583,8 +583,8 @@ public:
     // fresh file of that kind beyond what an older version of the program made (the list), or a
     // table's definition, a trigger or a view of a person's in it does not compile under the guard
     // (a default calling a refused function, a trigger reading _dbpassword, a view over a table that
-    // is not there).
-    static QString faultsOf(Database& db, ProgramFile kind);
+    // is not there). Without `identity` only the latter (a file that gives rows alone).
+    static QString faultsOf(Database& db, ProgramFile kind, bool identity = true);
 
     // The lists themselves, as the guard applies them (names in lower case).
     static QStringList admittedFunctions();

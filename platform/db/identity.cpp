@@ -62,6 +62,18 @@ struct Reserved {
 
 QString lower(const QString& s) { return s.toLower(); }
 
+// Normal words joined as a person writes them: no blank inside parentheses nor before a comma.
+QString joined(const QStringList& tokens) {
+    QString out;
+    for (const QString& t : tokens) {
+        if (!out.isEmpty() && t != QLatin1String(")") && t != QLatin1String(",") && !out.endsWith(u'(') &&
+            !(t == QLatin1String("(") && !out.endsWith(u' ') && out.back().isLetterOrNumber()))
+            out += u' ';
+        out += t;
+    }
+    return out;
+}
+
 // Reads every program object of schema `schema` through `prepare`: `program` tells the program's
 // tables of that kind (lower case; empty for a schema the program keeps none in).
 Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString>& program,
@@ -149,10 +161,10 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                                                           &coll, nullptr, nullptr, nullptr);
                             const QString d = sqlite3_column_type(st, 3) == SQLITE_NULL
                                                   ? QStringLiteral("ninguno")
-                                                  : normalTokens(column(st, 3)).join(u' ');
+                                                  : joined(normalTokens(column(st, 3)));
                             Item f{SchemaDifference::Object::Column,
                                    QStringLiteral("el campo %1 de la tabla %2").arg(c, m.name),
-                                   {{QStringLiteral("tipo"), normalTokens(column(st, 1)).join(u' ')},
+                                   {{QStringLiteral("tipo"), joined(normalTokens(column(st, 1)))},
                                     {QStringLiteral("requerido (NOT NULL)"), sqlite3_column_int(st, 2) ? QStringLiteral("sí") : QStringLiteral("no")},
                                     {QStringLiteral("valor por omisión"), d},
                                     {QStringLiteral("lugar en la clave"), QString::number(sqlite3_column_int(st, 4))},

@@ -171,11 +171,12 @@ QString UserSqlGuard::compileAll() {
     return why;
 }
 
-QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind) {
+QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind, bool identity) {
     // The file's own objects: a file with links reaches the central file's, which are not its.
     QStringList list;
-    for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
-        if (!olderVersion(d)) list << d.words;
+    if (identity)
+        for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
+            if (!olderVersion(d)) list << d.words;
     if (!list.isEmpty()) return list.join(QStringLiteral("; "));
     UserSqlGuard g(db, UserSql::Script);
     return g.compileAll();
