@@ -50,15 +50,26 @@ std::vector<SavedQuery> Database::queriesToRun() {
 
 void Database::createViews() {
     brokenQueries_.clear();
-    for (const SavedQuery& sq : queriesToRun()) {
-        if (sq.kind != QLatin1String("select") || hasParameters(sq.sql)) continue;
+    auto make = [this](const SavedQuery& sq, bool told) {
+        if (sq.kind != QLatin1String("select") || hasParameters(sq.sql)) return;
         Error e;
         exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteIdent(sq.name)), QVariantList{}, &e);
-        if (!exec(QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(quoteIdent(sq.name), trimStatement(sq.sql)),
-                  QVariantList{}, &e) ||
-            !viewCompiles(sq.name, e))
+        if ((!exec(QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(quoteIdent(sq.name), trimStatement(sq.sql)),
+                   QVariantList{}, &e) ||
+             !viewCompiles(sq.name, e)) &&
+            told)
             brokenQueries_ << QStringLiteral("%1: %2").arg(sq.name, e.message);
-    }
+    };
+    const std::vector<SavedQuery> queries = queriesToRun();
+    for (const SavedQuery& sq : queries) make(sq, true);
+    // A program query the file lacks (its row deleted, or the file older) is the program's all the
+    // same, ahead of any object of that name in the file.
+    if (const auto kind = programFileOf(*this, QStringLiteral("main")))
+        for (const SavedQuery& own : programQueries(*kind)) {
+            bool there = false;
+            for (const SavedQuery& sq : queries) there = there || sq.name.compare(own.name, Qt::CaseInsensitive) == 0;
+            if (!there) make(own, false);
+        }
     lastError_ = Error();
 }
 

@@ -1006,6 +1006,12 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
                 << nombre << ": " << prompts.messages().join(u'|').toStdString();
         comoFresco("origen " + nombre);
         DiaNormal("origen " + nombre);
+        // The file in use, changed by another tool: the program's day runs the program's queries.
+        if (v.soloConsultas || std::string(v.nombre) == "cMovimientosCorte") {
+            restaura();
+            hazVariante(v, matriz);
+            DiaNormal("en uso " + nombre);
+        }
         // The synchronisation's destination, a clean origin, repair on: mended to the program's.
         restaura();
         hazVariante(v, matriz);
