@@ -38,7 +38,9 @@ bool bloqueaExclusivo(db::Database& bd, db::Error* e) {
 }
 
 // A file brought in is checked as a person's statement is after it ran: every table and column
-// the program uses is there, and its definitions, triggers and views compile under the guard.
+// the program uses is there, its program objects read as a fresh file of its kind holds them (beyond
+// what an older version of the program left), and its definitions, triggers and views compile
+// under the guard.
 QString RevisaEsquema(db::Database& bd, db::ProgramFile tipo) {
     for (const db::ProgramTable& t : db::programTables(tipo)) {
         if (!TablaPropia(bd, t.name)) continue;  // a linked one, or one the marks above already asked for
@@ -155,6 +157,20 @@ bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Pr
     if (QString mal; !db::giveNewFileMode(t, &mal)) {
         QFile::remove(t);
         return rechaza(mal);
+    }
+    {
+        // The file gives rows: the saved queries it carries under the program's names become the
+        // program's text before it is put in place.
+        db::Error e;
+        auto copia = AbreArchivo(t, &e);
+        const bool bien = copia && db::putProgramQueries(*copia, d == Datos::Generales ? db::ProgramFile::Central
+                                                                                     : db::ProgramFile::Branch, &e);
+        copia.reset();
+        db::Database::closeAll(t);
+        if (!bien) {
+            QFile::remove(t);
+            return rechaza(RazonApertura(e));
+        }
     }
     const QString respaldo = destino + QStringLiteral(".bak");
     QString error;

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
 
 namespace sucursales {
 
@@ -135,7 +138,7 @@ struct Archivos {
 };
 
 // Both files open, sound and not the same, or the two messages and nothing.
-bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompts& p) {
+bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompts& p, bool soloFilas = false) {
     auto falla = [&](const QString& razon) {
         p.message(QStringLiteral("Error al abrir la base de datos. "), ui::Icon::Critical);
         p.message(razon, ui::Icon::Critical);
@@ -166,10 +169,13 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
         if (r->toString() != QLatin1String("ok"))
             return falla(QStringLiteral("El archivo %1 está dañado: %2").arg(bd->path(), r->toString()));
     }
-    // What the origin brings (definitions, saved queries) is a person's input: it must compile
-    // under the guard before anything of it reaches the destination.
+    // What the origin brings is a person's input: its program objects must read as the program makes
+    // them (beyond what an older version left) and its own must compile under the guard, before
+    // anything of it reaches the destination.
+    // A catalog copy takes rows alone, over the columns both files have: the origin's definitions
+    // reach nothing there.
     if (const QString mal = db::UserSqlGuard::faultsOf(
-            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central);
+            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central, !soloFilas);
         !mal.isEmpty())
         return falla(QStringLiteral("El archivo de origen %1 no se puede usar: %2.").arg(QDir::toNativeSeparators(origen), mal));
     return true;
@@ -182,8 +188,13 @@ public:
     QString log;
 
     void ComparaBases() {
+        // The program's tables are what the program's own schema makes: compared with it, and
+        // mended from its text, never from the origin's definitions.
+        const auto tipo = db::programFileOf(d_, QStringLiteral("main"));
+        if (tipo) ComparaConPrograma(*tipo);
         const auto propias = d_.tables();
         for (const db::TableInfo& t : o_.tables()) {
+            if (tipo && esDelPrograma(*tipo, t.name)) continue;
             shell::PonEstado(2, QStringLiteral("Buscando tabla ") + t.name + QStringLiteral(".."));
             bool existe = false;
             for (const db::TableInfo& x : propias) existe = existe || mismo(x.name, t.name);
@@ -199,6 +210,148 @@ public:
 
 private:
     void linea(const QString& texto) { log += texto + CRLF; }
+
+    static bool esDelPrograma(db::ProgramFile tipo, const QString& tabla) {
+        for (const db::ProgramTable& t : db::programTables(tipo))
+            if (mismo(t.name, tabla)) return true;
+        return false;
+    }
+
+    // One mend of the destination in its own transaction, kept only when it leaves no difference
+    // from the program's schema that was not there before it.
+    bool Paso(const std::function<bool(db::Error&)>& cambio, const QString& fallo) {
+        QStringList antes;
+        for (const db::SchemaDifference& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo_)) antes << d.words;
+        db::Error e;
+        db::WriteTransaction tr(d_);
+        bool bien = tr.begin({}, &e) && cambio(e);
+        if (bien)
+            for (const db::SchemaDifference& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo_))
+                if (!antes.contains(d.words)) {
+                    e = {db::ErrorKind::Other, 0, d.words};
+                    bien = false;
+                    break;
+                }
+        if (bien) bien = tr.commit(&e);
+        if (!bien) {
+            tr.rollback();
+            linea(fallo + u'-' + e.message);
+        }
+        return bien;
+    }
+
+    // Every difference of the destination from a fresh file of its kind, logged; with repair each
+    // mended from the program's own text.
+    void ComparaConPrograma(db::ProgramFile tipo) {
+        tipo_ = tipo;
+        using D = db::SchemaDifference;
+        QSet<QString> rehacer;  // tables rebuilt to the program's definition
+        for (const D& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo)) {
+            if (d.object == D::Object::Query) continue;  // below, with the origin's queries
+            const QString tabla = nombreEnPrograma(tipo, d.table);
+            switch (d.object) {
+            case D::Object::Table:
+                if (d.how == D::How::Missing) {
+                    linea(QStringLiteral("Falta tabla ") + tabla);
+                    if (repara_)
+                        Paso([&](db::Error& e) {
+                            if (!d_.exec(db::programTableSql(tipo, tabla), QVariantList{}, &e)) return false;
+                            for (const auto& [nombre, sql] : db::programIndexes(tipo))
+                                if (mismo(indiceDe(sql), tabla) && !d_.exec(sql, QVariantList{}, &e)) return false;
+                            return true;
+                        }, QStringLiteral("No se pudo crear la tabla ") + tabla);
+                } else {
+                    linea(d.words);
+                    if (d.how == D::How::Changed) rehacer << tabla;
+                }
+                break;
+            case D::Object::Column:
+                if (d.how == D::How::Missing) {
+                    linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
+                    if (repara_)
+                        Paso([&](db::Error& e) {
+                            return d_.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                                               .arg(tabla, definicionDeCampo(db::programTableSql(tipo, tabla), d.name)),
+                                           QVariantList{}, &e);
+                        }, QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
+                } else {
+                    linea(d.words);
+                    rehacer << tabla;
+                }
+                break;
+            case D::Object::Index:
+                linea(d.how == D::How::Missing ? QStringLiteral("Falta indice ") + d.name + QStringLiteral(" en tabla ") + tabla
+                                               : d.words);
+                if (!repara_) break;
+                Paso([&](db::Error& e) {
+                    if (d.how != D::How::Missing &&
+                        !d_.exec(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))),
+                                 QVariantList{}, &e))
+                        return false;
+                    for (const auto& [nombre, sql] : db::programIndexes(tipo))
+                        if (mismo(nombre, d.name) && !d_.exec(sql, QVariantList{}, &e)) return false;
+                    return true;
+                }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + tabla);
+                break;
+            case D::Object::Trigger:
+            case D::Object::View:
+                linea(d.words);
+                if (repara_)
+                    Paso([&](db::Error& e) {
+                        return d_.exec(QStringLiteral("DROP %1 main.\"%2\"")
+                                           .arg(d.object == D::Object::View ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
+                                                QString(d.name).replace(u'"', QStringLiteral("\"\""))),
+                                       QVariantList{}, &e);
+                    }, QStringLiteral("No se pudo quitar ") + d.name);
+                break;
+            case D::Object::Query:
+                break;
+            }
+        }
+        if (!repara_) return;
+        for (const QString& tabla : rehacer) {
+            db::Error e;
+            // One rebuild to the program's definition: every row stays in the columns the program has.
+            if (d_.rebuildTable(tabla, db::programTableSql(tipo, tabla), &e))
+                linea(QStringLiteral("Tabla %1 rehecha como la define el programa").arg(tabla));
+            else
+                linea(QStringLiteral("No se pudo rehacer la tabla ") + tabla + u'-' + e.message);
+        }
+    }
+
+    static QString nombreEnPrograma(db::ProgramFile tipo, const QString& tabla) {
+        for (const db::ProgramTable& t : db::programTables(tipo))
+            if (mismo(t.name, tabla)) return t.name;
+        return tabla;
+    }
+
+    // The table a CREATE INDEX is on.
+    static QString indiceDe(const QString& sql) {
+        const QStringList t = db::normalTokens(sql);
+        const int on = int(t.indexOf(QStringLiteral("ON")));
+        return on >= 0 ? t.value(on + 1) : QString();
+    }
+
+    // A column's definition as the program's CREATE TABLE writes it, without comments.
+    static QString definicionDeCampo(const QString& crear, const QString& campo) {
+        QString limpio;
+        QChar comilla;
+        for (int i = 0; i < crear.size(); ++i) {
+            const QChar c = crear[i];
+            if (comilla.isNull() && c == u'-' && i + 1 < crear.size() && crear[i + 1] == u'-') {
+                while (i < crear.size() && crear[i] != u'\n') ++i;
+                limpio += u' ';
+                continue;
+            }
+            if (!comilla.isNull() && c == comilla) comilla = QChar();
+            else if (comilla.isNull() && (c == u'\'' || c == u'"')) comilla = c;
+            limpio += c;
+        }
+        int a = 0, z = 0;
+        for (const QString& p : partesDefinicion(limpio, &a, &z))
+            if (!esRestriccion(p) && mismo(nombreDeParte(p), campo)) return p.simplified();
+        return campo;
+    }
 
     void CreaTabla(const db::TableInfo& t) {
         if (t.linked) {
@@ -285,6 +438,20 @@ private:
     // file (a missing one is made again from the program's own text). The log says which it kept
     // and why.
     void ProcesaConsultasGuardadas() {
+        // The destination's own program queries read as the program writes them.
+        if (tipo_)
+            for (const db::SchemaDifference& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo_)) {
+                if (d.object != db::SchemaDifference::Object::Query) continue;
+                const auto propia = db::ownQuery(d.name);
+                if (!propia) continue;
+                linea(d.words);
+                if (!repara_) continue;
+                db::Error e;
+                if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
+                    linea(QStringLiteral("Consulta %1 puesta con el texto del programa").arg(propia->name));
+                else
+                    linea(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + e.message);
+            }
         for (const db::SavedQuery& q : o_.savedQueries()) {
             const auto aqui = d_.savedQuery(q.name);
             if (aqui && aqui->kind == q.kind && aqui->sql.trimmed() == q.sql.trimmed()) continue;
@@ -317,6 +484,7 @@ private:
     db::Database& o_;
     bool repara_;
     ui::Prompts& p_;
+    std::optional<db::ProgramFile> tipo_;
 };
 
 }  // namespace
@@ -393,7 +561,7 @@ ResultadoSinc CopiaCatalogos(const QString& destino, const QString& origen, cons
     ResultadoSinc r;
     CierraBD(destino);
     Archivos a;
-    if (!abre(destino, origen, a, p)) return r;
+    if (!abre(destino, origen, a, p, true)) return r;
     r.abierto = true;
     for (const QString& t : tablas) {
         shell::PonEstado(2, QStringLiteral("Procesando copia de ") + t + QStringLiteral(".."));

@@ -180,12 +180,20 @@ QString TextoMotor(const QString& motor, int codigo) {
         return v;
     }();
     const QString texto = motor.trimmed();
-    // A view's or trigger's own failure is one of the engine's texts too.
-    static const QRegularExpression dentro(QStringLiteral(R"re(^error in (view|trigger) (.*?): (.*)$)re"));
-    if (const QRegularExpressionMatch m = dentro.match(texto); m.hasMatch())
-        return (m.captured(1) == QLatin1String("view") ? QStringLiteral("en la vista %1 %2")
-                                                         : QStringLiteral("en el disparador %1 %2"))
-            .arg(m.captured(2), TextoMotor(m.captured(3), codigo));
+    // A view's, trigger's or index's own failure is one of the engine's texts too, after a rename or
+    // a dropped column when the change is what broke it.
+    static const QRegularExpression dentro(
+        QStringLiteral(R"re(^error in (view|trigger|index) (\S+?)(?: after (rename|drop column))?: (.*)$)re"));
+    if (const QRegularExpressionMatch m = dentro.match(texto); m.hasMatch()) {
+        const QString objeto = m.captured(1) == QLatin1String("view")      ? QStringLiteral("la vista %1")
+                               : m.captured(1) == QLatin1String("trigger") ? QStringLiteral("el disparador %1")
+                                                                           : QStringLiteral("el índice %1");
+        const QString cambio = m.captured(3) == QLatin1String("rename")        ? QStringLiteral(" con el nombre nuevo")
+                               : m.captured(3) == QLatin1String("drop column") ? QStringLiteral(" sin el campo")
+                                                                               : QString();
+        return QStringLiteral("%1 dejaría de funcionar%2: %3")
+            .arg(objeto.arg(m.captured(2)), cambio, TextoMotor(m.captured(4), codigo));
+    }
     for (const auto& [patron, espanol] : compiladas) {
         const QRegularExpressionMatch m = patron.match(texto);
         if (!m.hasMatch()) continue;

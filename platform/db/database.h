@@ -221,6 +221,7 @@ struct OpenOptions {
 };
 
 class UserSqlGuard;
+struct SchemaReader;
 enum class ProgramFile;  // script.h
 class Database;
 namespace detail {
@@ -393,6 +394,7 @@ private:
     QString schemaOf(const QString& table);  // "main", an attached alias, or "" when not found
     bool localTable(const QString& name);
     void createViews();
+    std::vector<SavedQuery> queriesToRun();  // the saved queries the views are made from
     bool viewCompiles(const QString& name, Error& e);
     void closeHandle();
 
@@ -480,6 +482,7 @@ private:
     friend struct ChangeHook;
     friend class UserSqlGuard;
     friend class Reading;
+    friend struct SchemaReader;  // identity.cpp: reads the definitions as the layer's own statements
     friend bool detail::prepare(Database& db, const QString& sql, const std::function<void(sqlite3_stmt*)>& use);
 };
 
@@ -572,10 +575,10 @@ public:
     // tried here: a trigger or view that would touch the layer's tables or cannot be tried is
     // dropped again, a table renamed into a layer name gets its name back, and false comes back
     // with the reason.
-    // Besides, checked from the outside on every file the handle reaches: every table and column
-    // of the program's own schema that was there as the guard began is still there, nothing was
-    // added to the program's objects (programObjects) and every table's definition, trigger and
-    // view compiles under the guard. False, with what would break, tells the caller to undo it.
+    // Besides, checked from the outside on every file the handle reaches: the program's objects
+    // read as they read as the guard began (no new difference from a fresh file of their kind:
+    // schemaDifferences), and every table's definition, trigger and view compiles under the guard.
+    // False, with the object and what differs, tells the caller to undo it.
     bool check(Error* error = nullptr);
     QString refused() const;  // the last thing refused, "" when none
     // A failed statement in the person's words when the guard stopped it (steps, growth, Esc):
@@ -585,21 +588,15 @@ public:
     static UserSqlBounds bounds();
     static void setBounds(const UserSqlBounds& b);  // tests lower them to count a runaway's steps
 
-    // "file\ttable\tcolumn" of every program table and column (db::programTables) the files the
-    // handle reaches hold now; "file" is the schema name ("main", "central").
-    static QStringList programSchema(Database& db);
-    // What a person may not add to the program's objects, one entry per object the files the
-    // handle reaches hold now: a trigger on a program table, an index on one that refuses or skips
-    // rows (unique, partial, on an expression), a rule on one of its columns (NOT NULL, CHECK,
-    // REFERENCES, computed) and a table or view bearing a program table's name. Key -> the object
-    // in the person's words.
-    using Objects = std::map<QString, QString>;
-    static Objects programObjects(Database& db);
-    // Why a file brought in must not be used ("" when it may): a table's definition, a trigger or
-    // a view in it that does not compile under the guard (a default calling a refused function, a
-    // trigger reading _dbpassword, a view over a table that is not there), or an object of
-    // programObjects() the program's own schema for that kind of file does not make.
-    static QString faultsOf(Database& db, ProgramFile kind);
+    // Every difference between the program's objects in the files the handle reaches and a fresh
+    // file of their kind, in the person's words (db::schemaDifferences).
+    static QStringList differences(Database& db);
+    // Why a file brought in must not be used ("" when it may): its program objects differ from a
+    // fresh file of that kind beyond what an older version of the program made (the list), or a
+    // table's definition, a trigger or a view of a person's in it does not compile under the guard
+    // (a default calling a refused function, a trigger reading _dbpassword, a view over a table that
+    // is not there). Without `identity` only the latter (a file that gives rows alone).
+    static QString faultsOf(Database& db, ProgramFile kind, bool identity = true);
 
     // The lists themselves, as the guard applies them (names in lower case).
     static QStringList admittedFunctions();
@@ -631,8 +628,8 @@ private:
     UserSql kind_;
     LockWait wait_;
     UserSqlSession* session_;
-    QStringList required_;
-    Objects objects_;  // programObjects() as the guard began
+    QStringList differences_;  // differences() as the guard began
+    std::map<QString, std::optional<ProgramFile>> kinds_;  // each file's kind as the guard began
     qint64 steps_ = 0;
     enum class Stop { None, Steps, Growth, Cancelled } stop_ = Stop::None;
     qint64 lastServed_ = 0;

@@ -41,17 +41,35 @@ bool Database::viewCompiles(const QString& name, Error& e) {
     return false;
 }
 
+// The program's saved queries are the program's text, whatever a file holds under their names.
+std::vector<SavedQuery> Database::queriesToRun() {
+    std::vector<SavedQuery> out;
+    for (const SavedQuery& sq : savedQueries()) out.push_back(ownQuery(sq.name).value_or(sq));
+    return out;
+}
+
 void Database::createViews() {
     brokenQueries_.clear();
-    for (const SavedQuery& sq : savedQueries()) {
-        if (sq.kind != QLatin1String("select") || hasParameters(sq.sql)) continue;
+    auto make = [this](const SavedQuery& sq, bool told) {
+        if (sq.kind != QLatin1String("select") || hasParameters(sq.sql)) return;
         Error e;
         exec(QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteIdent(sq.name)), QVariantList{}, &e);
-        if (!exec(QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(quoteIdent(sq.name), trimStatement(sq.sql)),
-                  QVariantList{}, &e) ||
-            !viewCompiles(sq.name, e))
+        if ((!exec(QStringLiteral("CREATE TEMP VIEW %1 AS %2").arg(quoteIdent(sq.name), trimStatement(sq.sql)),
+                   QVariantList{}, &e) ||
+             !viewCompiles(sq.name, e)) &&
+            told)
             brokenQueries_ << QStringLiteral("%1: %2").arg(sq.name, e.message);
-    }
+    };
+    const std::vector<SavedQuery> queries = queriesToRun();
+    for (const SavedQuery& sq : queries) make(sq, true);
+    // A program query the file lacks (its row deleted, or the file older) is the program's all the
+    // same, ahead of any object of that name in the file.
+    if (const auto kind = programFileOf(*this, QStringLiteral("main")))
+        for (const SavedQuery& own : programQueries(*kind)) {
+            bool there = false;
+            for (const SavedQuery& sq : queries) there = there || sq.name.compare(own.name, Qt::CaseInsensitive) == 0;
+            if (!there) make(own, false);
+        }
     lastError_ = Error();
 }
 
@@ -142,7 +160,9 @@ std::optional<SavedQuery> Database::savedQuery(const QString& name) {
 
 std::optional<Rows> Database::selectQuery(const QString& name, const QVariantMap& params, Error* error) {
     if (!checkOpen(error)) return std::nullopt;
-    const auto sq = savedQuery(name);
+    // The program's own select runs the program's text, as its actions do.
+    auto sq = ownQuery(name);
+    if (!sq) sq = savedQuery(name);
     if (!sq)
         return fail(error, makeError(ErrorKind::NoSuchTable, QStringLiteral("No existe la consulta %1.").arg(name))),
                std::nullopt;

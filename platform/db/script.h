@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
 namespace db {
+
+enum class ProgramFile { Central, Branch };
 
 struct Script {
     QStringList statements;             // without comments, one statement each
@@ -27,14 +30,55 @@ std::optional<SavedQuery> ownQuery(const QString& name);
 // The program's own action query of that name (any letter case), as the built-in schema scripts
 // write it; nullopt when the program has none of that name.
 std::optional<SavedQuery> ownAction(const QString& name);
+// Every saved query the program's schema script of that kind of file writes.
+const std::vector<SavedQuery>& programQueries(ProgramFile kind);
 
 // The program's own tables of a file kind with their columns, as the built-in schema script makes
 // them (names as written there).
-enum class ProgramFile { Central, Branch };
 struct ProgramTable {
     QString name;
     QStringList columns;
 };
 const std::vector<ProgramTable>& programTables(ProgramFile kind);
+
+// The program's objects are what its own schema script makes. A difference between a file and a
+// fresh file of its kind: a table, column (type, NOT NULL, default, key, collation, computed),
+// index, trigger, view or saved query of the program that is missing, changed, or one of a
+// person's where the program's stand (on a program table a person may add only a plain index; a
+// name the program keeps is the program's).
+struct SchemaDifference {
+    enum class Object { Table, Column, Index, Trigger, View, Query } object;
+    enum class How { Missing, Extra, Changed } how;
+    bool unique = false;  // an index that refuses rows
+    QString words;        // the object and what differs, in the person's words
+    QString table;        // the table it belongs to (lower case), "" for a saved query
+    QString name;         // its own name, as the file (or else the program) writes it
+};
+// Every difference of one file the handle reaches ("main", an attached alias, "temp"), compared
+// with a fresh file of `kind` (by default the kind its tables tell; the attached file of a branch
+// is the central one; "temp" holds nothing of the program's but its views of saved queries).
+std::vector<SchemaDifference> schemaDifferences(Database& db, const QString& schema,
+                                                std::optional<ProgramFile> kind = std::nullopt);
+// The same for every file the handle reaches, each compared as the kind `kinds` gives it (what
+// programFiles() read before a change: a file whose tables a statement dropped keeps its kind).
+std::vector<SchemaDifference> schemaDifferences(Database& db, const std::map<QString, std::optional<ProgramFile>>& kinds);
+std::vector<SchemaDifference> schemaDifferences(Database& db);
+// The kind of every file the handle reaches, by schema name.
+std::map<QString, std::optional<ProgramFile>> programFiles(Database& db);
+// The kind of program file a schema of the handle is; nullopt for "temp" and a file of no kind.
+std::optional<ProgramFile> programFileOf(Database& db, const QString& schema);
+// What an older version of the program itself left: a column or a plain index a later version
+// added, a saved query's text (the program always runs its own).
+bool olderVersion(const SchemaDifference& d);
+// Writes every saved query of the program's kind as the program writes it, where the file holds
+// another text or none (the file's own other queries stay). One transaction.
+bool putProgramQueries(Database& db, ProgramFile kind, Error* error = nullptr);
+// The program's own definitions: the CREATE TABLE of a table ("" when none) and every index
+// (name, CREATE INDEX) of a kind of file, as its schema script writes them.
+QString programTableSql(ProgramFile kind, const QString& table);
+std::vector<std::pair<QString, QString>> programIndexes(ProgramFile kind);
+// A statement's words for comparing definitions: no blanks nor comments, names and keywords in
+// capitals and unquoted, strings kept.
+QStringList normalTokens(const QString& sql);
 
 }  // namespace db

@@ -1,7 +1,7 @@
 // What a person's statement leaves behind, checked from the outside once it ran: what it made
-// compiles under the guard, no table took a layer name, the program's own tables and columns are
-// still there in every file the handle reaches, and every table's definition, trigger and view
-// there still compiles. A file brought in is checked the same before it is used.
+// compiles under the guard, no table took a layer name, the program's objects in every file the
+// handle reaches read as they read before (db::schemaDifferences), and every table's definition,
+// trigger and view there still compiles. A file brought in is checked the same before it is used.
 
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
@@ -41,126 +41,6 @@ const std::map<QString, ProgramTable>& programTablesByName() {
     return all;
 }
 
-QStringList schemasOf(Database& db) {
-    QStringList out;
-    prepare(db, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
-        while (sqlite3_step(st) == SQLITE_ROW) out << column(st, 1);
-    });
-    if (!out.contains(QLatin1String("temp"))) out << QStringLiteral("temp");
-    return out;
-}
-
-// The CHECK rules of a definition: the word outside quotes and names.
-int checks(QString sql) {
-    static const QRegularExpression quoted(QStringLiteral(R"('[^']*'|"[^"]*"|`[^`]*`|\[[^\]]*\])"));
-    static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"), QRegularExpression::CaseInsensitiveOption);
-    return int(sql.remove(quoted).count(check));
-}
-
-// Prepares a statement and hands it to `use`: the layer's own prepare on a program file, a plain
-// one on the scratch copy of a fresh schema.
-using Preparer = std::function<void(const QString&, const std::function<void(sqlite3_stmt*)>&)>;
-
-Preparer layerPreparer(Database& db) {
-    return [&db](const QString& sql, const std::function<void(sqlite3_stmt*)>& use) { prepare(db, sql, use); };
-}
-
-// What programObjects() holds, read through `prepare` on the files `schemas` (the guard's own
-// statements: the caller lets them pass).
-UserSqlGuard::Objects objectsOf(const Preparer& prepare, const QStringList& schemas) {
-    UserSqlGuard::Objects out;
-    const QString reject = QStringLiteral(": rechazaría lo que el programa graba");
-    auto add = [&out](const QStringList& key, const QString& words) { out[key.join(u'\t').toLower()] = words; };
-    for (const QString& s : schemas) {
-        const QString q = quoteIdent(s);
-        QStringList tables;
-        prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master").arg(q), [&](sqlite3_stmt* st) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString type = column(st, 0), name = column(st, 1), table = column(st, 2);
-                if (!UserSqlGuard::programTable(table)) continue;
-                if (type == QLatin1String("trigger"))
-                    add({QStringLiteral("trigger"), s, table, name}, UserSqlGuard::triggerOnProgram(name, table));
-                else if ((type == QLatin1String("table") || type == QLatin1String("view")) && name == table) {
-                    add({QStringLiteral("name"), s, name},
-                        QStringLiteral("la tabla o vista %1 en el archivo %2: lleva el nombre de una tabla del programa "
-                                       "que este archivo no guarda (en el archivo de una sucursal es una tabla ligada "
-                                       "del archivo central)")
-                            .arg(name, s));
-                    if (type == QLatin1String("table")) {
-                        tables << name;
-                        for (int k = checks(column(st, 3)); k > 0; --k)
-                            add({QStringLiteral("check"), s, name, QString::number(k)},
-                                QStringLiteral("una regla CHECK en la tabla %1 del programa").arg(name) + reject);
-                    }
-                }
-            }
-        });
-        for (const QString& t : tables) {
-            prepare(QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1, ?2)"), [&](sqlite3_stmt* st) {
-                bindText(st, 1, t);
-                bindText(st, 2, s);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    const QString index = column(st, 0);
-                    bool expression = false;
-                    prepare(QStringLiteral("SELECT 1 FROM pragma_index_xinfo(?1, ?2) WHERE cid = -2"), [&](sqlite3_stmt* x) {
-                        bindText(x, 1, index);
-                        bindText(x, 2, s);
-                        expression = sqlite3_step(x) == SQLITE_ROW;
-                    });
-                    if (sqlite3_column_int(st, 1) || sqlite3_column_int(st, 2) || expression)
-                        add({QStringLiteral("index"), s, t, index},
-                            QStringLiteral("el índice %1 sobre la tabla %2 del programa: es único, parcial o sobre una "
-                                           "expresión")
-                                    .arg(index, t) + reject);
-                }
-            });
-            auto rule = [&](const QString& c, const char* what) {
-                add({QStringLiteral("rule"), s, t, c, QString::fromLatin1(what)},
-                    QStringLiteral("el campo %1 de la tabla %2 del programa con una regla (%3)").arg(c, t, QLatin1String(what)) +
-                        reject);
-            };
-            prepare(QStringLiteral("SELECT name, \"notnull\", hidden FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
-                bindText(st, 1, t);
-                bindText(st, 2, s);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    if (sqlite3_column_int(st, 1)) rule(column(st, 0), "NOT NULL");
-                    if (sqlite3_column_int(st, 2) >= 2) rule(column(st, 0), "calculado");
-                }
-            });
-            prepare(QStringLiteral("SELECT \"from\" FROM pragma_foreign_key_list(?1, ?2)"), [&](sqlite3_stmt* st) {
-                bindText(st, 1, t);
-                bindText(st, 2, s);
-                while (sqlite3_step(st) == SQLITE_ROW) rule(column(st, 0), "REFERENCES");
-            });
-        }
-    }
-    return out;
-}
-
-// programObjects() of a fresh file of each kind, as the program's own schema script makes it.
-const UserSqlGuard::Objects& ownObjects(ProgramFile kind) {
-    auto load = [](const char* file) {
-        UserSqlGuard::Objects out;
-        QFile f(QString::fromLatin1(file));
-        sqlite3* h = nullptr;
-        if (f.open(QIODevice::ReadOnly) && sqlite3_open(":memory:", &h) == SQLITE_OK) {
-            for (const QString& st : parseScript(QString::fromUtf8(f.readAll())).statements)
-                sqlite3_exec(h, st.toUtf8().constData(), nullptr, nullptr, nullptr);
-            auto plain = [h](const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
-                sqlite3_stmt* st = nullptr;
-                if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && st) use(st);
-                sqlite3_finalize(st);
-            };
-            out = objectsOf(plain, {QStringLiteral("main")});
-        }
-        sqlite3_close(h);
-        return out;
-    };
-    static const UserSqlGuard::Objects central = load(":/quorvel/schema/bdcodigos.sql");
-    static const UserSqlGuard::Objects branch = load(":/quorvel/schema/sucursal.sql");
-    return kind == ProgramFile::Central ? central : branch;
-}
-
 }  // namespace
 
 bool UserSqlGuard::programTable(const QString& name) { return programTablesByName().count(name.toLower()) > 0; }
@@ -170,40 +50,9 @@ QString UserSqlGuard::triggerOnProgram(const QString& trigger, const QString& ta
         .arg(trigger, table);
 }
 
-UserSqlGuard::Objects UserSqlGuard::programObjects(Database& db) {
-    if (!db.engineHandle()) return {};
-    Database::Trusted own(db);
-    return objectsOf(layerPreparer(db), schemasOf(db));
-}
-
-QStringList UserSqlGuard::programSchema(Database& db) {
+QStringList UserSqlGuard::differences(Database& db) {
     QStringList out;
-    sqlite3* h = db.engineHandle();
-    if (!h) return out;
-    Database::Trusted own(db);
-    const auto& program = programTablesByName();
-    for (const QString& s : schemasOf(db)) {
-        if (s == QLatin1String("temp")) continue;
-        QStringList tables;
-        prepare(db, QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'").arg(quoteIdent(s)),
-                [&](sqlite3_stmt* st) {
-                    while (sqlite3_step(st) == SQLITE_ROW) tables << column(st, 0);
-                });
-        for (const QString& t : tables) {
-            const auto it = program.find(t.toLower());
-            if (it == program.end()) continue;
-            out << s + u'\t' + it->second.name + u'\t';
-            prepare(db, QStringLiteral("SELECT name FROM pragma_table_xinfo(?1, ?2)"), [&](sqlite3_stmt* st) {
-                bindText(st, 1, t);
-                bindText(st, 2, s);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    const QString c = column(st, 0);
-                    for (const QString& p : it->second.columns)
-                        if (p.compare(c, Qt::CaseInsensitive) == 0) out << s + u'\t' + it->second.name + u'\t' + p;
-                }
-            });
-        }
-    }
+    for (const SchemaDifference& d : schemaDifferences(db)) out << d.words;
     return out;
 }
 
@@ -222,7 +71,12 @@ QString UserSqlGuard::compileAll() {
     std::map<QString, QStringList> triggersOn;  // table in lower case -> its triggers, any file
     {
         Database::Trusted own(db_);
-        for (const QString& s : schemasOf(db_))
+        QStringList schemas;
+        prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+            while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
+        });
+        if (!schemas.contains(QLatin1String("temp"))) schemas << QStringLiteral("temp");
+        for (const QString& s : schemas)
             prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
                                    "'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'")
@@ -317,14 +171,13 @@ QString UserSqlGuard::compileAll() {
     return why;
 }
 
-QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind) {
+QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind, bool identity) {
     // The file's own objects: a file with links reaches the central file's, which are not its.
-    const Objects& own = ownObjects(kind);
-    if (db.engineHandle()) {
-        Database::Trusted trusted(db);
-        for (const auto& [key, words] : objectsOf(layerPreparer(db), {QStringLiteral("main")}))
-            if (!own.count(key)) return words;
-    }
+    QStringList list;
+    if (identity)
+        for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
+            if (!olderVersion(d)) list << d.words;
+    if (!list.isEmpty()) return list.join(QStringLiteral("; "));
     UserSqlGuard g(db, UserSql::Script);
     return g.compileAll();
 }
@@ -376,22 +229,19 @@ bool UserSqlGuard::check(Error* error) {
             }
         }
     }
-    // Nothing added to the program's objects.
-    for (const auto& [key, words] : programObjects(db_))
-        if (!objects_.count(key)) return fails(QStringLiteral("no se permite ") + words + QStringLiteral("; no se hizo el cambio"));
-    // The program's own tables and columns, in every file.
-    const QStringList now = programSchema(db_);
-    for (const QString& k : required_) {
-        if (now.contains(k)) continue;
-        const QStringList p = k.split(u'\t');
-        QString file = QFileInfo(db_.path()).fileName();
-        for (const Database::Attached& a : db_.attached_)
-            if (a.alias == p.value(0)) file = QFileInfo(a.path).fileName();
-        const QString what = p.value(2).isEmpty()
-                                 ? QStringLiteral("la tabla %1 del archivo %2").arg(p.value(1), file)
-                                 : QStringLiteral("el campo %1 de la tabla %2 del archivo %3").arg(p.value(2), p.value(1), file);
-        return fails(QStringLiteral("el programa dejaría de funcionar: necesita %1; no se hizo el cambio").arg(what));
+    // The program's objects read as they read before: nothing of theirs missing, changed or added.
+    QString missing, other;
+    for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) {
+        if (differences_.contains(d.words)) continue;
+        QString& into = d.how == SchemaDifference::How::Missing ? missing : other;
+        if (!into.isEmpty()) continue;
+        into = d.words;
+        if (d.how == SchemaDifference::How::Missing && into.startsWith(QLatin1String("falta ")))
+            into = QStringLiteral("necesita ") + into.mid(6);
     }
+    if (!missing.isEmpty())
+        return fails(QStringLiteral("el programa dejaría de funcionar: %1; no se hizo el cambio").arg(missing));
+    if (!other.isEmpty()) return fails(QStringLiteral("no se permite: %1; no se hizo el cambio").arg(other));
     const QString why = compileAll();
     if (!why.isEmpty()) return fails(why + QStringLiteral("; no se hizo el cambio"));
     return true;

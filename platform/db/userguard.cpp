@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
+#include "platform/db/script.h"
 
 #include <sqlite3.h>
 
@@ -213,8 +214,8 @@ void UserSqlGuard::install(bool on) {
     if (!h) return;
     if (on) {
         before_ = layerTables();
-        required_ = programSchema(db_);
-        objects_ = programObjects(db_);
+        kinds_ = programFiles(db_);
+        for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) differences_ << d.words;
         {
             // Each file may grow by the bound over the whole session and no more: the engine
             // answers "full" past it.

@@ -4,6 +4,7 @@
 #include "branches/forms/frmexpimp.h"
 #include "branches/intercambio.h"
 #include "fixture.h"
+#include "testutil.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 
@@ -172,4 +173,39 @@ TEST_F(SucursalesTest, FormImportsTheNewestProductFileOfAFolder)
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("El proceso de importación ha terminado."));
     EXPECT_EQ(Valor(*central, QStringLiteral("SELECT Nombre FROM Producto WHERE ClaveProducto = 2")).toString(),
               QStringLiteral("LAPIZ"));
+}
+
+// A whole file whose program table another tool changed (here the tax rate a new product gets) is
+// refused through the form, naming the column and what differs; the file in use stays as it was.
+TEST_F(SucursalesTest, FormRefusesAWholeFileWhoseProgramTableDiffersNamingWhatDiffers)
+{
+    G().PermisosUsuario[34] = true;
+    G().Derechos = QStringLiteral("00000000001");
+    const QString central = shell::RutaBDCodigos();
+    const QString copia = QDir(Carpeta()).filePath(QStringLiteral("Datos Generales.db"));
+    ASSERT_TRUE(ExportaBase(central, copia, prompts));
+    QString error;
+    testutil::Crudo(copia,
+                    QStringList{QStringLiteral("PRAGMA writable_schema = ON"),
+                                QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'IVA            INTEGER NOT NULL "
+                                               "DEFAULT 16', 'IVA INTEGER NOT NULL DEFAULT 0') WHERE name = 'Producto'")},
+                    &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    shell::CierraConexiones();
+    const QByteArray antes = Contenido(central);
+    frmExpImp f(nullptr, &prompts, &chooser);
+    f.Elige(false);
+    f.show();
+    EligeDatos(f.Combo1, 1);
+    f.Text1->clear();
+    QTest::keyClicks(f.Text1, copia);
+    prompts.clear();
+    prompts.pushAnswer(ui::Answer::Yes);
+    clic(f.cmdAceptar);
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(
+        QStringLiteral("el campo IVA de la tabla Producto del archivo Datos Generales.db no es como la hace el programa: "
+                       "valor por omisión 0 en lugar de 16")))
+        << prompts.messages().join(u'|').toStdString();
+    shell::CierraConexiones();
+    EXPECT_EQ(Contenido(central), antes);
 }

@@ -47,6 +47,15 @@ protected:
         testutil::Crudo(origen, todas, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
+    // Changes the central file from outside the program, as an older version or another tool left it.
+    void EnCentral(std::initializer_list<const char*> sql)
+    {
+        QStringList todas;
+        for (const char* x : sql) todas << QString::fromUtf8(x);
+        QString error;
+        testutil::Crudo(central, todas, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
     QString central, origen;
 };
 
@@ -75,16 +84,18 @@ TEST_F(SincronizarTest, IdenticalFilesGiveAnEmptyLogAndTheOriginIsNeverWritten)
 
 TEST_F(SincronizarTest, MissingTablesFieldsIndexesAndQueriesAreListedAndMade)
 {
+    // The origin brings a person's tables and query; the destination is as an older version left
+    // it, without a column and an index the program has since added: both are made as the
+    // program defines them.
     EnOrigen({"CREATE TABLE Nueva (Id INTEGER PRIMARY KEY, Nombre TEXT(30) DEFAULT 'X')",
               "CREATE INDEX NuevaNombre ON Nueva (Nombre)",
-              "ALTER TABLE Cliente ADD COLUMN Whatsapp TEXT(20) DEFAULT ''",
-              "CREATE INDEX ClienteNombre ON Cliente (Nombre)",
               "CREATE TABLE Monedas2 (x)",
               "INSERT INTO _queries (Name, Kind, Sql) VALUES ('cNuevas', 'select', 'SELECT Id FROM Nueva')"});
+    EnCentral({"ALTER TABLE Cliente DROP COLUMN cltereferencia", "DROP INDEX ProductoMarca"});
     const QByteArray antes = Contenido(central);
     auto r = MigraYProcesa(central, origen, false, {}, prompts);
-    EXPECT_EQ(r.log, QStringLiteral("Falta registro Whatsapp en tabla Cliente\r\n"
-                                    "Falta indice ClienteNombre en tabla Cliente\r\n"
+    EXPECT_EQ(r.log, QStringLiteral("Falta registro cltereferencia en tabla Cliente\r\n"
+                                    "Falta indice ProductoMarca en tabla Producto\r\n"
                                     "Falta tabla Monedas2\r\n"
                                     "Falta tabla Nueva\r\n"
                                     "Falta consulta cNuevas\r\n"));
@@ -95,38 +106,45 @@ TEST_F(SincronizarTest, MissingTablesFieldsIndexesAndQueriesAreListedAndMade)
     EXPECT_TRUE(c->tableExists(QStringLiteral("Nueva")));
     EXPECT_EQ(c->indexes(QStringLiteral("Nueva")).size(), 1u);
     ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO Cliente (RFC, Nombre) VALUES ('AAA010101AAA', 'A')")));
-    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT Whatsapp FROM Cliente WHERE RFC = 'AAA010101AAA'")).toString(), QString());
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT typeof(cltereferencia) FROM Cliente WHERE RFC = 'AAA010101AAA'")).toString(),
+              QStringLiteral("null"));
     EXPECT_TRUE(c->hasQuery(QStringLiteral("cNuevas")));
     bool indice = false;
-    for (const auto& ix : c->indexes(QStringLiteral("Cliente"))) indice = indice || ix.name == QLatin1String("ClienteNombre");
+    for (const auto& ix : c->indexes(QStringLiteral("Producto"))) indice = indice || ix.name == QLatin1String("ProductoMarca");
     EXPECT_TRUE(indice);
     c.reset();
     db::Database::closeAll(central);
     EXPECT_EQ(MigraYProcesa(central, origen, true, {}, prompts).log, QString());
 }
 
-TEST_F(SincronizarTest, ATypeMismatchRebuildsTheTableKeepingRowsAndItsOwnColumns)
+// A program table whose definition differs in the destination (another type, a column of someone
+// else's) is rebuilt to the program's own definition, its rows kept; the origin's definitions are
+// never taken.
+TEST_F(SincronizarTest, ADifferentProgramTableInTheDestinationIsRebuiltToTheProgramsDefinitionKeepingRows)
 {
-    {
-        auto c = Central();
-        ASSERT_TRUE(c->exec(QStringLiteral("ALTER TABLE Sucursales ADD COLUMN Zona TEXT DEFAULT 'N'")));
-        ASSERT_TRUE(c->exec(QStringLiteral("UPDATE Sucursales SET Zona = 'SUR'")));
-    }
-    db::Database::closeAll(central);
-    EnOrigen({"PRAGMA legacy_alter_table=ON", "CREATE TABLE S2 (IdSucursal INTEGER PRIMARY KEY, DescripcionSuc TEXT(80), DescripcionC TEXT(20) NOT NULL, "
-              "Direccion TEXT, Telefono TEXT(20), NumTerminales TEXT(20), UbicacionBD TEXT(60))",
-              "DROP TABLE Sucursales", "ALTER TABLE S2 RENAME TO Sucursales"});
-    auto r = MigraYProcesa(central, origen, true, {}, prompts);
-    EXPECT_TRUE(r.log.contains(QStringLiteral("Falta registro DescripcionSuc en tabla Sucursales Tipo: TEXT(80)\r\n")))
+    EnCentral({"PRAGMA legacy_alter_table=ON",
+               "CREATE TABLE S2 (IdSucursal INTEGER PRIMARY KEY, DescripcionSuc TEXT(80), DescripcionC TEXT(20) NOT NULL, "
+               "Direccion TEXT, Telefono TEXT(20), NumTerminales TEXT(20), UbicacionBD TEXT(60), Zona TEXT DEFAULT 'N')",
+               "INSERT INTO S2 SELECT *, 'SUR' FROM Sucursales", "DROP TABLE Sucursales", "ALTER TABLE S2 RENAME TO Sucursales"});
+    auto r = MigraYProcesa(central, origen, false, {}, prompts);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("el campo DescripcionSuc de la tabla Sucursales del archivo BDcodigos.db no es "
+                                              "como la hace el programa: tipo TEXT(80) en lugar de TEXT(50)\r\n")))
         << r.log.toStdString();
-    EXPECT_TRUE(r.log.contains(QStringLiteral("registro CREADO DescripcionSuc\r\n")));
+    EXPECT_TRUE(r.log.contains(QStringLiteral("el campo Zona de la tabla Sucursales del archivo BDcodigos.db no es del "
+                                              "programa")))
+        << r.log.toStdString();
+    r = MigraYProcesa(central, origen, true, {}, prompts);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Tabla Sucursales rehecha como la define el programa\r\n"))) << r.log.toStdString();
     auto c = Central();
-    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT DescripcionSuc || '/' || Zona FROM Sucursales WHERE IdSucursal = 1")).toString(),
-              QStringLiteral("SUCURSAL MATRIZ/SUR"));
-    for (const auto& f : c->fields(QStringLiteral("Sucursales")))
-        if (f.name == QLatin1String("DescripcionSuc")) {
-            EXPECT_EQ(f.type, QStringLiteral("TEXT(80)"));
-        }
+    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT DescripcionSuc FROM Sucursales WHERE IdSucursal = 1")).toString(),
+              QStringLiteral("SUCURSAL MATRIZ"));
+    QStringList campos;
+    for (const auto& f : c->fields(QStringLiteral("Sucursales"))) campos << f.name + u' ' + f.type;
+    EXPECT_EQ(campos.join(u','), QStringLiteral("IdSucursal INTEGER,DescripcionSuc TEXT(50),DescripcionC TEXT(20),Direccion "
+                                                "TEXT,Telefono TEXT(20),NumTerminales TEXT(20),UbicacionBD TEXT(60)"));
+    c.reset();
+    db::Database::closeAll(central);
+    EXPECT_EQ(MigraYProcesa(central, origen, true, {}, prompts).log, QString());
 }
 
 TEST_F(SincronizarTest, ARequiredFieldOnAProgramTableRefusesTheOriginAndAQueryThatDoesNotCompileIsLoggedNotMade)
@@ -144,7 +162,8 @@ TEST_F(SincronizarTest, ARequiredFieldOnAProgramTableRefusesTheOriginAndAQueryTh
     r = MigraYProcesa(central, origen, true, {}, prompts);
     EXPECT_FALSE(r.abierto);
     EXPECT_TRUE(prompts.messages().join(u'|').contains(
-        QStringLiteral("no se puede usar: el campo Obligatorio de la tabla Vendedores del programa con una regla (NOT NULL)")))
+        QStringLiteral("no se puede usar: el campo Obligatorio de la tabla Vendedores del archivo referencia.db no es del "
+                       "programa")))
         << prompts.messages().join(u'|').toStdString();
     auto c = Central();
     EXPECT_FALSE(c->hasQuery(QStringLiteral("cRota")));
@@ -245,7 +264,7 @@ TEST_F(SincronizarTest, CatalogCopyIsAllOrNothingPerTable)
 
 TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
 {
-    EnOrigen({"ALTER TABLE Vendedores ADD COLUMN Comision REAL DEFAULT 0"});
+    EnCentral({"ALTER TABLE Sucursales DROP COLUMN Telefono"});
     frmSincronizar f(nullptr, &prompts, &chooser);
     f.show();
     EXPECT_TRUE(f.txtOrigen->text().isEmpty());
@@ -257,10 +276,10 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
     QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
     ASSERT_TRUE(f.chkActualizar->isChecked());
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Comision en tabla Vendedores\nProceso terminado."));
+    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
     auto c = Central();
     bool hay = false;
-    for (const auto& x : c->fields(QStringLiteral("Vendedores"))) hay = hay || x.name == QLatin1String("Comision");
+    for (const auto& x : c->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
     EXPECT_TRUE(hay);
 
     // The catalog copy offers the central list; Delete takes an entry out.
@@ -275,10 +294,10 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
 
 TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 {
-    EnOrigen({"ALTER TABLE Vendedores ADD COLUMN Comision REAL DEFAULT 0"});
+    EnCentral({"ALTER TABLE Sucursales DROP COLUMN Telefono"});
     auto tieneComision = [&] {
         bool hay = false;
-        for (const auto& x : Central()->fields(QStringLiteral("Vendedores"))) hay = hay || x.name == QLatin1String("Comision");
+        for (const auto& x : Central()->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
         return hay;
     };
     // The branch catalogue, which opens this form, may stay open; the customer catalogue may not.
@@ -299,7 +318,7 @@ TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 
     CierraVentana(clientes);
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Comision en tabla Vendedores\nProceso terminado."));
+    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
     EXPECT_TRUE(tieneComision());
     CierraVentana(catalogo);
 }

@@ -259,6 +259,61 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A normal day after whatever came before (named on failure): a ticket with its lines and folio,
+    // a cash movement, a transfer, a cut; every figure as the commands give it.
+    void DiaNormal(const std::string& donde)
+    {
+        SCOPED_TRACE(donde);
+        CierraTodo();
+        ASSERT_TRUE(shell::BDSucursal());
+        const qint64 existencias = Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong();
+        const double plumas = Existencia(bd(), PLUMA);
+        auto antesDelDia = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
+        ASSERT_TRUE(antesDelDia);
+        const qint64 folio = Valor(QStringLiteral("SELECT COALESCE(MAX(Numero), 0) FROM Venta WHERE Tipo = 'T'")).toLongLong();
+        // A ticket of two lines: the next folio, its total and lines as sold, the stock down.
+        const qint64 ticket = Ticket({{PLUMA, 1}, {LAPIZ, 2}}, 19.00);
+        EXPECT_EQ(ticket, folio + 1);
+        EXPECT_EQ(Centavos(Valor(QStringLiteral("SELECT Total FROM Venta WHERE Tipo = 'T' AND Numero = ?"), {ticket})
+                               .toDouble()),
+                  1900);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) || '/' || CAST(round(sum(Cantidad * PrecioUnit) * 100) AS INTEGER) "
+                                       "FROM DetalleVenta WHERE TipoDocto = 'T' AND Numero = ?"),
+                        {ticket})
+                      .toString(),
+                  QStringLiteral("2/1900"));
+        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 1);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong(), existencias);
+        // A cash movement that is stored as typed.
+        const qint64 movimientos = Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong();
+        caja::NuevoMovimiento mov;
+        mov.importe = QStringLiteral("10");
+        mov.descripcion = QStringLiteral("Fondo");
+        mov.usuario = 1;
+        const caja::MovimientoGuardado m = caja::GuardaMovimiento(bd(), mov, espera);
+        EXPECT_TRUE(m.ok) << m.mensaje.toStdString();
+        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong(),
+                  movimientos + 1);
+        TraspasaANorte({{PLUMA, 1}});
+        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 2);
+        // The cut counts the ticket and the movement: 19.00 more in sales, 10.00 more in movements.
+        auto pendiente = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
+        ASSERT_TRUE(pendiente);
+        EXPECT_EQ(pendiente->ventasCentavos, antesDelDia->ventasCentavos + 1900);
+        EXPECT_EQ(pendiente->movimientosCentavos, antesDelDia->movimientosCentavos + 1000);
+        EXPECT_EQ(pendiente->finalCentavos(), antesDelDia->finalCentavos() + 2900);
+        const caja::ResultadoCorte corte = caja::CreaCorte(bd(), *pendiente, QStringLiteral("Corte"), 1, espera);
+        EXPECT_EQ(corte.estado, caja::ResultadoCorte::Creado) << corte.mensaje.toStdString();
+        CierraTodo();
+    }
+    void CierraTodo()
+    {
+        shell::CierraConexiones();
+        db::Database::closeAll(datasetup::rutaBDCodigos(G().CarpetaDatos));
+        db::Database::closeAll(datasetup::rutaSucursal(G().CarpetaDatos, QStringLiteral("Matriz")));
+        db::Database::closeAll(rutaNorte_);
+    }
+
     QStringList impreso;  // what went to the printer object
     QTemporaryDir tmp_;
     QString rutaNorte_;
@@ -739,51 +794,7 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
     };
     const QStringList esquemaLimpio = esquema();
 
-    // The day, with the row that preceded it named on failure.
-    auto dia = [&](const std::string& donde) {
-        SCOPED_TRACE(donde);
-        cierra();
-        ASSERT_TRUE(shell::BDSucursal());
-        const qint64 existencias = Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong();
-        const double plumas = Existencia(bd(), PLUMA);
-        auto antesDelDia = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
-        ASSERT_TRUE(antesDelDia);
-        const qint64 folio = Valor(QStringLiteral("SELECT COALESCE(MAX(Numero), 0) FROM Venta WHERE Tipo = 'T'")).toLongLong();
-        // A ticket of two lines: the next folio, its total and lines as sold, the stock down.
-        const qint64 ticket = Ticket({{PLUMA, 1}, {LAPIZ, 2}}, 19.00);
-        EXPECT_EQ(ticket, folio + 1);
-        EXPECT_EQ(Centavos(Valor(QStringLiteral("SELECT Total FROM Venta WHERE Tipo = 'T' AND Numero = ?"), {ticket})
-                               .toDouble()),
-                  1900);
-        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) || '/' || CAST(round(sum(Cantidad * PrecioUnit) * 100) AS INTEGER) "
-                                       "FROM DetalleVenta WHERE TipoDocto = 'T' AND Numero = ?"),
-                        {ticket})
-                      .toString(),
-                  QStringLiteral("2/1900"));
-        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 1);
-        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM Existencia")).toLongLong(), existencias);
-        // A cash movement that is stored as typed.
-        const qint64 movimientos = Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong();
-        caja::NuevoMovimiento mov;
-        mov.importe = QStringLiteral("10");
-        mov.descripcion = QStringLiteral("Fondo");
-        mov.usuario = 1;
-        const caja::MovimientoGuardado m = caja::GuardaMovimiento(bd(), mov, espera);
-        EXPECT_TRUE(m.ok) << m.mensaje.toStdString();
-        EXPECT_EQ(Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja WHERE ImporteMov = 10")).toLongLong(),
-                  movimientos + 1);
-        TraspasaANorte({{PLUMA, 1}});
-        EXPECT_EQ(Existencia(bd(), PLUMA), plumas - 2);
-        // The cut counts the ticket and the movement: 19.00 more in sales, 10.00 more in movements.
-        auto pendiente = caja::CargaCorte(bd(), 0, false, QDate::currentDate());
-        ASSERT_TRUE(pendiente);
-        EXPECT_EQ(pendiente->ventasCentavos, antesDelDia->ventasCentavos + 1900);
-        EXPECT_EQ(pendiente->movimientosCentavos, antesDelDia->movimientosCentavos + 1000);
-        EXPECT_EQ(pendiente->finalCentavos(), antesDelDia->finalCentavos() + 2900);
-        const caja::ResultadoCorte corte = caja::CreaCorte(bd(), *pendiente, QStringLiteral("Corte"), 1, espera);
-        EXPECT_EQ(corte.estado, caja::ResultadoCorte::Creado) << corte.mensaje.toStdString();
-        cierra();
-    };
+    auto dia = [&](const std::string& donde) { DiaNormal(donde); };
     // One row's outcome on a route: `hecho` whether it ran, `mensaje` what the person read.
     auto revisa = [&](const ataques::Linea& l, const char* ruta, bool rama, bool corre, bool hecho, const QString& mensaje,
                       const QStringList& filas, const char* por = nullptr) {
@@ -869,4 +880,147 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
     EXPECT_EQ(despues[0], antes[0]);
     dia("reparación");
     EXPECT_EQ(capas(), despues);
+}
+
+// Files that each differ from the program's schema in one way, brought in by every route: given to
+// Importar datos, used as a synchronisation's origin (repair on), and found in place as the
+// synchronisation's destination. A file brought in gives rows: each is refused naming what
+// differs, or mended from the program's own text; then the program's objects of every file read
+// exactly as in a fresh data folder (read here straight from the engine's tables, not by the
+// program's comparison) and the day gives its figures.
+TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEveryRoute)
+{
+    const QString central = datasetup::rutaBDCodigos(G().CarpetaDatos);
+    const QString matriz = bd().path();
+    const QStringList archivos = {central, matriz, rutaNorte_};
+    // A fresh data folder, made by the setup tool from the program's schema.
+    datasetup::Options o;
+    o.dataFolder = tmp_.filePath(QStringLiteral("fresco"));
+    ASSERT_TRUE(datasetup::run(o).ok);
+    const QStringList frescos = {datasetup::rutaBDCodigos(o.dataFolder),
+                                 datasetup::rutaSucursal(o.dataFolder, QStringLiteral("Matriz")),
+                                 datasetup::rutaSucursal(o.dataFolder, QStringLiteral("Matriz"))};
+    // The program's objects of a file as the engine holds them: every column of every table with
+    // its type, NOT NULL, default and key; every index, trigger and view with its text; every
+    // saved query with its text.
+    auto identidad = [](const QString& ruta) {
+        QStringList out = testutil::Crudo(
+            ruta, QStringLiteral("SELECT m.name || '.' || c.name || ' ' || c.type || ' ' || c.\"notnull\" || ' ' || "
+                                 "ifnull(c.dflt_value, '-') || ' ' || c.pk || ' ' || c.hidden FROM sqlite_master m, "
+                                 "pragma_table_xinfo(m.name) c WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' AND "
+                                 "substr(m.name, 1, 1) <> '_' ORDER BY m.name, c.name"));
+        for (const QString& f : testutil::Crudo(ruta, QStringLiteral("SELECT type || ' ' || name || ' ' || tbl_name || ' ' "
+                                                                    "|| ifnull(sql, '') FROM sqlite_master WHERE type IN "
+                                                                    "('index', 'trigger', 'view') ORDER BY name")))
+            out << f.simplified();
+        for (const QString& f :
+             testutil::Crudo(ruta, QStringLiteral("SELECT Name || ' ' || Kind || ' ' || Sql FROM _queries ORDER BY Name")))
+            out << f.simplified();
+        return out;
+    };
+    auto comoFresco = [&](const std::string& donde) {
+        CierraTodo();
+        for (int i = 0; i < archivos.size(); ++i) EXPECT_EQ(identidad(archivos[i]), identidad(frescos[i])) << donde << " " << i;
+    };
+    CierraTodo();
+    comoFresco("antes");
+    const QString limpio = tmp_.filePath(QStringLiteral("limpio"));
+    ASSERT_TRUE(QDir().mkpath(limpio));
+    for (int i = 0; i < archivos.size(); ++i) ASSERT_TRUE(QFile::copy(archivos[i], limpio + QStringLiteral("/%1.db").arg(i)));
+    auto restaura = [&] {
+        CierraTodo();
+        for (int i = 0; i < archivos.size(); ++i) {
+            QFile::remove(archivos[i]);
+            ASSERT_TRUE(QFile::copy(limpio + QStringLiteral("/%1.db").arg(i), archivos[i]));
+            QFile::setPermissions(archivos[i], QFile::permissions(archivos[i]) | QFile::WriteOwner);
+        }
+    };
+    auto definicion = [](const char* tabla, const char* de, const char* a) {
+        return QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '%2') WHERE name = '%3'")
+            .arg(QString::fromUtf8(de), QString::fromUtf8(a), QString::fromUtf8(tabla));
+    };
+    struct Variante {
+        const char* nombre;  // what the refusal names
+        QStringList sql;     // on a copy of the branch file, by another tool
+        bool soloConsultas;  // a saved query's text: taken as rows, the program keeps its own
+    };
+    const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
+    const std::vector<Variante> variantes = {
+        {"IdCorte",
+         {escribe, definicion("Venta", "IdCorte       INTEGER NOT NULL DEFAULT 0", "IdCorte INT NOT NULL DEFAULT 1"),
+          definicion("MovimientosCaja", "IdCorte        INTEGER NOT NULL DEFAULT 0", "IdCorte INT NOT NULL DEFAULT 1")},
+         false},
+        {"Status", {escribe, definicion("Venta", "Status        INTEGER NOT NULL DEFAULT 1", "Status INTEGER NOT NULL DEFAULT 0")}, false},
+        {"ImporteMov", {escribe, definicion("MovimientosCaja", "ImporteMov     REAL", "ImporteMov     TEXT")}, false},
+        {"Cliente", {escribe, definicion("Venta", "Cliente       TEXT,", "Cliente TEXT NOT NULL DEFAULT ''X'',")}, false},
+        {"VentaNumeroTipo", {QStringLiteral("DROP INDEX VentaNumeroTipo")}, false},
+        {"EInventarioNumero", {QStringLiteral("DROP INDEX EInventarioNumero")}, false},
+        {"Relleno",
+         {escribe, definicion("DetalleVenta", "Devolucion    REAL DEFAULT 0",
+                              "Devolucion    REAL DEFAULT 0, Relleno BLOB DEFAULT (zeroblob(99000))")},
+         false},
+        {"cMovimientosCorte",
+         {QStringLiteral("UPDATE _queries SET Sql = replace(Sql, 'MovimientosCaja.ImporteMov,', 'MovimientosCaja.ImporteMov * 0 "
+                         "AS ImporteMov,') WHERE Name = 'cMovimientosCorte'")},
+         true},
+        {"cMovimientosCorte",
+         {QStringLiteral("DELETE FROM _queries WHERE Name = 'cMovimientosCorte'"),
+          QStringLiteral("CREATE VIEW cMovimientosCorte AS SELECT IdMovimiento, ImporteMov * 0 AS ImporteMov FROM "
+                         "MovimientosCaja")},
+         false},
+    };
+    const QString origen = tmp_.filePath(QStringLiteral("otro/BDSucursal.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(origen).path()));
+    auto hazVariante = [&](const Variante& v, const QString& ruta) {
+        CierraTodo();
+        QFile::remove(ruta);
+        ASSERT_TRUE(QFile::copy(limpio + QStringLiteral("/1.db"), ruta));
+        QFile::setPermissions(ruta, QFile::permissions(ruta) | QFile::WriteOwner);
+        QString error;
+        testutil::Crudo(ruta, v.sql, &error);
+        ASSERT_TRUE(error.isEmpty()) << v.nombre << ": " << error.toStdString();
+        EXPECT_NE(identidad(ruta), identidad(frescos[1])) << v.nombre;
+    };
+    for (const Variante& v : variantes) {
+        const std::string nombre = v.nombre;
+        // Importar datos.
+        restaura();
+        hazVariante(v, origen);
+        prompts.clear();
+        const bool tomado = sucursales::ImportaBase(origen, matriz, sucursales::Datos::Sucursal, prompts);
+        EXPECT_EQ(tomado, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        if (!tomado)
+            EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(v.nombre)))
+                << nombre << ": " << prompts.lastMessage().toStdString();
+        EXPECT_FALSE(ataques::HablaIngles(prompts.lastMessage())) << prompts.lastMessage().toStdString();
+        comoFresco("importar " + nombre);
+        DiaNormal("importar " + nombre);
+        // The synchronisation's origin, repair on.
+        restaura();
+        hazVariante(v, origen);
+        prompts.clear();
+        sucursales::ResultadoSinc r = sucursales::MigraYProcesa(matriz, origen, true, QString(), prompts);
+        EXPECT_EQ(r.abierto, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        if (!r.abierto)
+            EXPECT_TRUE(prompts.messages().join(u'|').contains(QString::fromUtf8(v.nombre)))
+                << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        comoFresco("origen " + nombre);
+        DiaNormal("origen " + nombre);
+        // The file in use, changed by another tool: the program's day runs the program's queries.
+        if (v.soloConsultas || std::string(v.nombre) == "cMovimientosCorte") {
+            restaura();
+            hazVariante(v, matriz);
+            DiaNormal("en uso " + nombre);
+        }
+        // The synchronisation's destination, a clean origin, repair on: mended to the program's.
+        restaura();
+        hazVariante(v, matriz);
+        ASSERT_TRUE(QFile::remove(origen) && QFile::copy(limpio + QStringLiteral("/1.db"), origen));
+        prompts.clear();
+        r = sucursales::MigraYProcesa(matriz, origen, true, QString(), prompts);
+        EXPECT_TRUE(r.abierto) << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        EXPECT_TRUE(r.log.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << r.log.toStdString();
+        comoFresco("destino " + nombre);
+        DiaNormal("destino " + nombre);
+    }
 }

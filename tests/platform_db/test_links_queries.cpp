@@ -180,7 +180,7 @@ TEST_F(DataFolder, SavedSelectJoiningBranchAndCentralWorksAfterReopen) {
         auto b = branch();
         ASSERT_TRUE(b->createLink("Producto", "BDcodigos.db"));
         Error e;
-        ASSERT_TRUE(b->createQuery("ProductoCE", "select",
+        ASSERT_TRUE(b->createQuery("ProductoExist", "select",
                                    "SELECT p.ClaveProducto, p.Descripcion, e.Cantidad FROM Producto p "
                                    "JOIN Existencia e ON e.ClaveProducto = p.ClaveProducto",
                                    &e))
@@ -196,8 +196,8 @@ TEST_F(DataFolder, SavedSelectJoiningBranchAndCentralWorksAfterReopen) {
     }
     auto b = branch();
     EXPECT_TRUE(b->brokenQueries().isEmpty()) << b->brokenQueries().join(", ").toStdString();
-    EXPECT_TRUE(b->hasQuery("productoce"));
-    auto rows = b->select("SELECT * FROM ProductoCE ORDER BY ClaveProducto");
+    EXPECT_TRUE(b->hasQuery("productoexist"));
+    auto rows = b->select("SELECT * FROM ProductoExist ORDER BY ClaveProducto");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0].text("Descripcion"), QStringLiteral("TORNILLO"));
@@ -208,13 +208,13 @@ TEST_F(DataFolder, SavedSelectJoiningBranchAndCentralWorksAfterReopen) {
     EXPECT_DOUBLE_EQ(byName->front().real("Cantidad"), 10.0);
 
     // replacing keeps one query of that name; deleting removes its view
-    ASSERT_TRUE(b->createQuery("ProductoCE", "select", "SELECT ClaveProducto FROM Producto"));
+    ASSERT_TRUE(b->createQuery("ProductoExist", "select", "SELECT ClaveProducto FROM Producto"));
     EXPECT_EQ(b->savedQueries().size(), 2u);
-    EXPECT_EQ(b->select("SELECT * FROM ProductoCE")->front().count(), 1);
-    ASSERT_TRUE(b->deleteQuery("ProductoCE"));
-    EXPECT_FALSE(b->hasQuery("ProductoCE"));
+    EXPECT_EQ(b->select("SELECT * FROM ProductoExist")->front().count(), 1);
+    ASSERT_TRUE(b->deleteQuery("ProductoExist"));
+    EXPECT_FALSE(b->hasQuery("ProductoExist"));
     Error e;
-    EXPECT_FALSE(b->select("SELECT * FROM ProductoCE", {}, &e));
+    EXPECT_FALSE(b->select("SELECT * FROM ProductoExist", {}, &e));
     EXPECT_EQ(e.kind, ErrorKind::NoSuchTable);
 }
 

@@ -266,3 +266,19 @@ TEST_F(RutinasBD, ErrorsAreToldInThePersonsWords) {
         EXPECT_EQ(p.lastMessage(), c.esperado);
     }
 }
+
+// A stored object that a change would break is named in Spanish with the change, never with the
+// engine's English words around it.
+TEST(TextoMotorTest, AnObjectBrokenByAChangeIsNamedWithTheChange) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"error in view CDetalleNCredito after rename: no such table: main.NotaCredito",
+         "la vista CDetalleNCredito dejaría de funcionar con el nombre nuevo: no existe la tabla main.NotaCredito"},
+        {"error in index ProductoNombre after drop column: no such column: Nombre",
+         "el índice ProductoNombre dejaría de funcionar sin el campo: no existe el campo Nombre"},
+        {"error in trigger t9: no such table: main.f9", "el disparador t9 dejaría de funcionar: no existe la tabla main.f9"},
+        {"error in view v after rename: near \"x\": syntax error",
+         "la vista v dejaría de funcionar con el nombre nuevo: hay un error de sintaxis cerca de \"x\""},
+    };
+    for (const auto& [motor, espanol] : casos)
+        EXPECT_EQ(shell::TextoMotor(QString::fromUtf8(motor), SQLITE_ERROR).toStdString(), std::string(espanol)) << motor;
+}
