@@ -111,14 +111,17 @@ void EnVentanaModal(std::function<void(QWidget*)> pasos) {
             return;
         }
         pasos(modal);
-        // A window may go a moment after its last click (a queued close): what is still open then
-        // was left open.
-        if (modal)
-            QTimer::singleShot(200, modal, [modal] {
-                if (!modal->isVisible()) return;
-                ADD_FAILURE() << Describe(modal).toStdString() << " was still open after its steps: closed";
-                Cierra(modal);
-            });
+        if (modal) CierraSiQuedaAbierta(modal);
+    });
+}
+
+void CierraSiQuedaAbierta(QWidget* ventana) {
+    // A window may go a moment after its last click (a queued close): what is still open then was
+    // left open.
+    QTimer::singleShot(200, ventana, [ventana] {
+        if (!ventana->isVisible()) return;
+        ADD_FAILURE() << Describe(ventana).toStdString() << " was still open after its steps: closed";
+        Cierra(ventana);
     });
 }
 

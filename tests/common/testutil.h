@@ -33,7 +33,10 @@ QString CapaCruda(const QString& ruta);
 // open (a failed ASSERT inside them leaves them early), which fails the test. No modal window then fails
 // the test too. The action's wait ends either way, so a failure inside a dialog ends the test.
 void EnVentanaModal(std::function<void(QWidget*)> pasos);
-// The same for a window of class `Ventana`; another class of modal window fails the test (and is
+// For a test that finds its modal window its own way: called when its steps on `ventana` are done,
+// the window still open a moment later fails the test and is closed.
+void CierraSiQuedaAbierta(QWidget* ventana);
+// EnVentanaModal for a window of class `Ventana`; another class of modal window fails the test (and is
 // closed).
 template <class Ventana, class Pasos>
 void EnVentanaModal(Pasos pasos) {
