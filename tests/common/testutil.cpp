@@ -125,7 +125,7 @@ void CierraSiQuedaAbierta(QWidget* ventana) {
     });
 }
 
-void VigilaVentanasModales(int segundos) {
+QObject* VigilaVentanasModales(int segundos) {
     struct Visto {
         QPointer<QWidget> modal;
         QElapsedTimer desde;
@@ -146,5 +146,6 @@ void VigilaVentanasModales(int segundos) {
         }
     });
     vigia->start(1000);
+    return vigia;
 }
 }

@@ -50,5 +50,6 @@ void EnVentanaModal(Pasos pasos) {
 // Watches, for the life of the test program, the modal window in front: one left open longer than
 // `segundos` (nothing drives it, or its driver failed before it was open) fails the running test and
 // is closed, so its wait ends well before the test's time limit.
-void VigilaVentanasModales(int segundos);
+// The watch is the returned timer (the application owns it).
+QObject* VigilaVentanasModales(int segundos);
 }
