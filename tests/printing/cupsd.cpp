@@ -103,6 +103,7 @@ int IniciaGuardia(const QString& carpeta) {
         "while [ -n \"$pid\" ] && [ $n -lt 100 ] && kill -0 \"$pid\" 2>/dev/null; do sleep 0.1; n=$((n+1)); done; "
         "rm -rf -- \"$1\"";
     const QByteArray c = QFile::encodeName(carpeta);
+    const char* argumentos[] = {"sh", "-c", kGuion, "sh", c.constData(), nullptr};
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) return -1;
     const pid_t p = ::fork();
@@ -113,7 +114,7 @@ int IniciaGuardia(const QString& carpeta) {
         ::dup2(tubo[0], 0);
         ::dup2(nulo, 1);
         ::dup2(nulo, 2);
-        ::execl("/bin/sh", "sh", "-c", kGuion, "sh", c.constData(), static_cast<char*>(nullptr));
+        ::execv("/bin/sh", const_cast<char* const*>(argumentos));
         ::_exit(127);
     }
     ::close(tubo[0]);
