@@ -67,7 +67,7 @@ TEST(TestSettings, EveryTestHasItsLimitAndEveryTestProgramItsEnvironment) {
         yoMisma |= p.nombre == QLatin1String("TestSettings.EveryTestHasItsLimitAndEveryTestProgramItsEnvironment");
         const double limite = p.ajustes.value(QStringLiteral("TIMEOUT")).toDouble();
         EXPECT_GT(limite, 0);
-        EXPECT_LE(limite, 600);
+        EXPECT_LE(limite, QUORVEL_LIMITE_PRUEBA);
         if (p.orden.isEmpty() || !p.orden.front().startsWith(programas)) continue;
         ++deProgramas;
         const QStringList entorno = Lista(p.ajustes.value(QStringLiteral("ENVIRONMENT")));
