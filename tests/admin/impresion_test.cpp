@@ -18,6 +18,7 @@
 #include "printing/reporte.h"
 #include "sale/impresion_factura_mp.h"
 #include "shell/estado.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,9 +129,7 @@ protected:
     // (Caja1) and takes it.
     static void EligeLaPrimeraCola(QPushButton* boton)
     {
-        QTimer::singleShot(0, [] {
-            auto* d = qobject_cast<frmSelectPrinter*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
+        testutil::EnVentanaModal<frmSelectPrinter>([](frmSelectPrinter* d) {
             d->CboImpresoras->setFocus();
             QTest::keyClick(d->CboImpresoras, Qt::Key_Down);
             EXPECT_EQ(d->capNombre->text(), "Caja1");
@@ -154,9 +153,7 @@ TEST_F(ImpresoraFormaTest, ChoosePrinter3FromTheListCancelKeepsItAndATestTicketG
     // Nothing is stored before the form's save.
     EXPECT_EQ(Sucursal()->scalar("SELECT Printer3 FROM Parametros")->toString(), guardada);
 
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<frmSelectPrinter*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(d);
+    testutil::EnVentanaModal<frmSelectPrinter>([](frmSelectPrinter* d) {
         QTest::keyClick(d->CboImpresoras, Qt::Key_Down);
         QTest::mouseClick(d->Command1, Qt::LeftButton);
     });

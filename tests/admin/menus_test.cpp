@@ -8,6 +8,7 @@
 #include "shell/forms/formas.h"
 #include "shell/forms/menuprincipal.h"
 #include "shell/forms/midi.h"
+#include "testutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,11 +35,9 @@ protected:
     QString DialogoDe(const char* item)
     {
         QString titulo;
-        QTimer::singleShot(0, [&] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                titulo = d->windowTitle();
-                d->reject();
-            }
+        testutil::EnVentanaModal<QDialog>([&](QDialog* d) {
+            titulo = d->windowTitle();
+            d->reject();
         });
         midi->accion(item)->trigger();
         return titulo;

@@ -16,6 +16,7 @@
 #include "shell/login.h"
 #include "shell/texto.h"
 #include "printing/envio.h"
+#include "testutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -362,9 +363,8 @@ TEST_F(Corte, AMovementAddedFromTheCutShowsAtOnce)
     forma.show();
     EXPECT_EQ(forma.lblMovimientos->text(), "$ 0.00");
     // The movements form opens modal; the person types an inflow and closes it.
-    QTimer::singleShot(50, [] {
-        auto* mov = qobject_cast<frmMovCaja*>(shell::FormaCargada("frmMovCaja"));
-        ASSERT_TRUE(mov && mov->isModal());
+    testutil::EnVentanaModal<frmMovCaja>([](frmMovCaja* mov) {
+        EXPECT_EQ(mov, shell::FormaCargada("frmMovCaja"));
         QTest::mouseClick(mov->cmdAgregar, Qt::LeftButton);
         QLineEdit* e = mov->capImporte->findChild<QLineEdit*>();
         e->selectAll();

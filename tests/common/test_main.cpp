@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "testutil.h"
+
 // The spooler address every test process starts with; tests/CMakeLists.txt gives ctest the same.
 constexpr char kSinSpooler[] = "/dev/null/quorvel-pruebas-sin-cups.sock";
 
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && ejecucion.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ejecucion.path()));
     QApplication app(argc, argv);
+    // A modal window nobody closes would hold its test until the time limit kills it, saying
+    // nothing of why: after two minutes it fails the test and goes.
+    testutil::VigilaVentanasModales(120);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

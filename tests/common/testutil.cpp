@@ -1,9 +1,16 @@
 #include "testutil.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QVariant>
 #include <QTest>
+
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -80,5 +87,65 @@ QString CapaCruda(const QString& ruta) {
         out += u'\n';
     }
     return out;
+}
+
+namespace {
+
+QString Describe(const QWidget* w) {
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), w->windowTitle());
+}
+
+// Closes a modal window the way its person would: a dialog is rejected (Esc), any other window closed.
+void Cierra(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    else w->close();
+}
+
+}  // namespace
+
+void EnVentanaModal(std::function<void(QWidget*)> pasos) {
+    QTimer::singleShot(0, [pasos = std::move(pasos)] {
+        const QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal window was open";
+            return;
+        }
+        pasos(modal);
+        if (modal) CierraSiQuedaAbierta(modal);
+    });
+}
+
+void CierraSiQuedaAbierta(QWidget* ventana) {
+    // A window may go a moment after its last click (a queued close): what is still open then was
+    // left open.
+    QTimer::singleShot(200, ventana, [ventana] {
+        if (!ventana->isVisible()) return;
+        ADD_FAILURE() << Describe(ventana).toStdString() << " was still open after its steps: closed";
+        Cierra(ventana);
+    });
+}
+
+QObject* VigilaVentanasModales(int segundos) {
+    struct Visto {
+        QPointer<QWidget> modal;
+        QElapsedTimer desde;
+    };
+    auto visto = std::make_shared<Visto>();
+    auto* vigia = new QTimer(qApp);
+    QObject::connect(vigia, &QTimer::timeout, [visto, segundos] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != visto->modal.data()) {
+            visto->modal = modal;
+            visto->desde.start();
+            return;
+        }
+        if (modal && visto->desde.elapsed() > segundos * 1000LL) {
+            ADD_FAILURE() << Describe(modal).toStdString() << " stayed open " << segundos << " s: closed";
+            Cierra(modal);
+            visto->desde.start();
+        }
+    });
+    vigia->start(1000);
+    return vigia;
 }
 }

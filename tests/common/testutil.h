@@ -2,8 +2,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
+
+#include <gtest/gtest.h>
 
 namespace testutil {
 // Folder of the test sources (test data lives below it).
@@ -24,4 +27,29 @@ QStringList Crudo(const QString& ruta, const QStringList& sql, QString* error = 
 // Every table of the file whose name begins with '_' (the layer's own), each row's values quoted by
 // the engine (type and bytes), read the same plain way: equal texts are byte-identical tables.
 QString CapaCruda(const QString& ruta);
+
+// Drives the modal window the next action opens: once the action's own wait runs, `pasos` gets the
+// window that is modal then, and a moment after they return the window is closed if they left it
+// open (a failed ASSERT inside them leaves them early), which fails the test. No modal window then fails
+// the test too. The action's wait ends either way, so a failure inside a dialog ends the test.
+void EnVentanaModal(std::function<void(QWidget*)> pasos);
+// For a test that finds its modal window its own way: called when its steps on `ventana` are done,
+// the window still open a moment later fails the test and is closed.
+void CierraSiQuedaAbierta(QWidget* ventana);
+// EnVentanaModal for a window of class `Ventana`; another class of modal window fails the test (and is
+// closed).
+template <class Ventana, class Pasos>
+void EnVentanaModal(Pasos pasos) {
+    EnVentanaModal([pasos](QWidget* w) {
+        auto* v = qobject_cast<Ventana*>(w);
+        ASSERT_NE(v, nullptr) << "the modal window is a " << w->metaObject()->className() << ", not a "
+                              << Ventana::staticMetaObject.className();
+        pasos(v);
+    });
+}
+// Watches, for the life of the test program, the modal window in front: one left open longer than
+// `segundos` (nothing drives it, or its driver failed before it was open) fails the running test and
+// is closed, so its wait ends well before the test's time limit.
+// The watch is the returned timer (the application owns it).
+QObject* VigilaVentanasModales(int segundos);
 }

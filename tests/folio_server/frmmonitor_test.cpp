@@ -3,6 +3,7 @@
 
 #include "folio_server/forms/frmmonitor.h"
 #include "platform/ui/al_frente.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,14 +121,11 @@ TEST(PreguntasAlFrente, AQuestionOfTheServerShowsInFrontWhileItsWindowIsMinimise
     Qt::WindowFlags banderas;
     QWidget* padre = &ventana;
     bool visible = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* caja = qobject_cast<QMessageBox*>(w); caja && caja->isVisible()) {
-                banderas = caja->windowFlags();
-                padre = caja->parentWidget();
-                visible = true;
-                caja->button(QMessageBox::Cancel)->click();
-            }
+    testutil::EnVentanaModal<QMessageBox>([&](QMessageBox* caja) {
+        banderas = caja->windowFlags();
+        padre = caja->parentWidget();
+        visible = caja->isVisible();
+        caja->button(QMessageBox::Cancel)->click();
     });
     EXPECT_EQ(prompts.question(QStringLiteral("¿Desea reintentar?"), QStringLiteral("Tarvex"), true, false),
               ui::Answer::Cancel);

@@ -11,9 +11,21 @@
 #include "printing/textoticket.h"
 #include "ventademo.h"
 
+#include "testutil.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <cups/cups.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -142,19 +154,84 @@ void valoresDeFabrica(const QString& impresora) {
 
 const QByteArray kPulso("\x1bp0\x19\xfa");
 
-// The drawer pulse is raw bytes on both kinds of queue; the ticket is raw text on a queue without a
-// driver and a drawn page only on a queue with one.
-TEST_F(CupsTest, ConLosValoresDeFabricaElPulsoVaComoBytesYElTicketSegunLaCola) {
+// The sale's ticket with the shipped defaults on the raw queue "TicketsCaja" and on the queue with a
+// driver "Paginas", both on the listener: the drawer pulse is raw bytes on both kinds of queue; the
+// ticket is raw text on the raw one and a drawn page on the other.
+void TicketYPagina(CupsdPrueba& cupsd, OyenteSocket& oyente, AvisosRegistrados& avisos) {
     for (const char* cola : {"TicketsCaja", "Paginas"}) {
         valoresDeFabrica(QString::fromLatin1(cola));
-        const size_t antes = oyente->espera(0, 0).size();
+        const size_t antes = oyente.espera(0, 0).size();
         ASSERT_TRUE(ImprimeTicketVenta(ventaDemo(), avisos)) << avisos.mensajes.join("|").toStdString();
-        const auto trabajos = oyente->espera(antes + 2);
-        ASSERT_EQ(trabajos.size(), antes + 2) << cola << cupsd->bitacora().toStdString();
+        const auto trabajos = oyente.espera(antes + 2);
+        ASSERT_EQ(trabajos.size(), antes + 2) << cola << cupsd.bitacora().toStdString();
         EXPECT_EQ(trabajos[antes], kPulso) << cola;
         if (G().Printer3 == "TicketsCaja") EXPECT_EQ(trabajos[antes + 1], esperado("venta_juego0_estandar.bin"));
         else EXPECT_TRUE(trabajos[antes + 1].startsWith("%PDF"));
     }
+}
+
+TEST_F(CupsTest, ConLosValoresDeFabricaElPulsoVaComoBytesYElTicketSegunLaCola) {
+    TicketYPagina(*cupsd, *oyente, avisos);
+}
+
+// Root's service runs its backends as lp, who cannot enter a folder of mode 700 such as /root:
+// tests run from there still print a ticket and a page, the folder keeps its mode, and the
+// service leaves nothing behind, there or anywhere else.
+TEST_F(CupsTest, DesdeUnaCarpetaCerradaImprimeYNoDejaNada) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root's print service runs its backends as another account";
+    QTemporaryDir cerrada;
+    ASSERT_TRUE(cerrada.isValid());
+    const QByteArray ruta = QFile::encodeName(cerrada.path());
+    ASSERT_EQ(::chmod(ruta.constData(), 0700), 0);
+    const QString base = cerrada.filePath(QStringLiteral("pruebas"));
+    ASSERT_TRUE(QDir().mkpath(base));
+    struct Vuelve {  // the suite's service again for the tests after this one, whatever happens here
+        ~Vuelve() { cupsSetServer(cupsd->servidor().toUtf8().constData()); }
+    } vuelve;
+    QString carpeta;
+    qint64 pid = 0;
+    {
+        CupsdPrueba propio(base);
+        OyenteSocket oyentePropio;
+        QString error;
+        ASSERT_TRUE(propio.inicia(&error)) << error.toStdString();
+        const QString socket = QStringLiteral("socket://127.0.0.1:%1").arg(oyentePropio.puerto());
+        ASSERT_TRUE(propio.agregaColaCruda(QStringLiteral("TicketsCaja"), socket, &error) &&
+                    propio.agregaColaConDriver(QStringLiteral("Paginas"), socket, &error))
+            << error.toStdString();
+        carpeta = propio.carpeta();
+        pid = propio.pid();
+        TicketYPagina(propio, oyentePropio, avisos);
+    }
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << carpeta.toStdString();
+    EXPECT_TRUE(QDir(base).isEmpty());
+    EXPECT_NE(::kill(pid_t(pid), 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(ruta.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A test process killed (a time limit, a crash) takes its service with it: the daemon ends and its
+// folder goes, though no destructor of the process ran.
+TEST(CupsdPruebaTest, UnProcesoMatadoNoDejaSuServicioNiSuCarpeta) {
+    QProcess huerfano;
+    huerfano.start(testutil::helperPath(QStringLiteral("cupsd_huerfano")));
+    ASSERT_TRUE(huerfano.waitForStarted());
+    ASSERT_TRUE(huerfano.waitForReadyRead(20000)) << huerfano.readAllStandardError().toStdString();
+    const QString linea = QString::fromUtf8(huerfano.readLine()).trimmed();
+    if (linea.startsWith(QStringLiteral("error cupsd is not installed"))) GTEST_SKIP() << linea.toStdString();
+    const qsizetype espacio = linea.indexOf(' ');
+    const pid_t pid = pid_t(linea.left(espacio).toLongLong());
+    const QString carpeta = linea.mid(espacio + 1);
+    ASSERT_GT(pid, 0) << linea.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(carpeta)) << linea.toStdString();
+    ASSERT_EQ(::kill(pid, 0), 0);
+    huerfano.kill();
+    ASSERT_TRUE(huerfano.waitForFinished());
+    QDeadlineTimer limite(15000);
+    while ((::kill(pid, 0) == 0 || QFileInfo::exists(carpeta)) && !limite.hasExpired()) QThread::msleep(50);
+    EXPECT_NE(::kill(pid, 0), 0) << "cupsd " << pid << " still runs";
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << carpeta.toStdString();
 }
 
 TEST_F(CupsTest, UnPuertoQueEsUnaUriVaPorElServicioDeImpresion) {

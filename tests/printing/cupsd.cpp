@@ -2,19 +2,28 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
+#include <pwd.h>
+#include <grp.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +50,87 @@ int escuchaLocal(int puerto, int* asignado) {
 bool escribe(const QString& ruta, const QByteArray& texto) {
     QFile f(ruta);
     return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size();
+}
+
+// The account a daemon started by root runs its backends and filters as (named in its settings so
+// that it is the one asked below); none when the daemon runs as the caller, who owns its folder.
+struct CuentaFiltros {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    QByteArray usuario, grupo;
+};
+
+std::optional<CuentaFiltros> CuentaDeLosFiltros() {
+    if (::geteuid() != 0) return std::nullopt;
+    const passwd* u = ::getpwnam("lp");
+    if (!u) return std::nullopt;
+    CuentaFiltros c;
+    c.uid = u->pw_uid;
+    c.gid = u->pw_gid;
+    c.usuario = u->pw_name;
+    const group* g = ::getgrgid(c.gid);
+    c.grupo = g ? QByteArray(g->gr_name) : QByteArray::number(c.gid);
+    return c;
+}
+
+// Whether the account gets through every folder on the way to `ruta`, asked as that account by a
+// child process (the account's groups as the daemon gives them: its own group only).
+bool Alcanza(const QString& ruta, const CuentaFiltros& c) {
+    const QByteArray r = QFile::encodeName(ruta);
+    const pid_t p = ::fork();
+    if (p < 0) return false;
+    if (p == 0) {
+        // plain system calls only between fork and _exit: the other threads' locks stayed behind
+        const gid_t grupos[1] = {c.gid};
+        if (::syscall(SYS_setgroups, 1, grupos) != 0 || ::syscall(SYS_setresgid, c.gid, c.gid, c.gid) != 0 ||
+            ::syscall(SYS_setresuid, c.uid, c.uid, c.uid) != 0)
+            ::_exit(2);
+        ::_exit(::access(r.constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int estado = 0;
+    while (::waitpid(p, &estado, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
+// A guard in a session of its own, so that nothing that stops the test process and its children
+// stops it: it reads the daemon's pid from the pipe, then waits for the pipe's end (the test
+// process closed it or ended), for the daemon to be gone (10 s at most), and removes the folder.
+// Returns our end of the pipe, or -1.
+int IniciaGuardia(const QString& carpeta) {
+    static const char kGuion[] =
+        "read pid; read _; n=0; "
+        "while [ -n \"$pid\" ] && [ $n -lt 100 ] && kill -0 \"$pid\" 2>/dev/null; do sleep 0.1; n=$((n+1)); done; "
+        "rm -rf -- \"$1\"";
+    const QByteArray c = QFile::encodeName(carpeta);
+    const char* argumentos[] = {"sh", "-c", kGuion, "sh", c.constData(), nullptr};
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return -1;
+    const pid_t p = ::fork();
+    if (p == 0) {
+        ::setsid();
+        if (::fork() != 0) ::_exit(0);
+        const int nulo = ::open("/dev/null", O_RDWR);
+        ::dup2(tubo[0], 0);
+        ::dup2(nulo, 1);
+        ::dup2(nulo, 2);
+        ::execv("/bin/sh", const_cast<char* const*>(argumentos));
+        ::_exit(127);
+    }
+    ::close(tubo[0]);
+    if (p < 0) {
+        ::close(tubo[1]);
+        return -1;
+    }
+    while (::waitpid(p, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return tubo[1];
+}
+
+// Whether the child `pid` has ended (and is reaped).
+bool Termino(pid_t pid) {
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
 }
 
 }  // namespace
@@ -97,19 +187,61 @@ std::vector<QByteArray> OyenteSocket::espera(size_t n, int msMaximo) {
     return recibidos_;
 }
 
+CupsdPrueba::CupsdPrueba(const QString& base) : base_(base) {}
+
 CupsdPrueba::~CupsdPrueba() {
-    // the daemon was started detached (not our child): stop it and wait until it is gone
-    if (pid_ > 0) {
-        ::kill(pid_t(pid_), SIGTERM);
-        for (int i = 0; i < 50 && ::kill(pid_t(pid_), 0) == 0; ++i) QThread::msleep(100);
-        if (::kill(pid_t(pid_), 0) == 0) ::kill(pid_t(pid_), SIGKILL);
+    deten();
+    dir_.reset();
+    if (guardia_ >= 0) ::close(guardia_);
+}
+
+void CupsdPrueba::deten() {
+    if (pid_ <= 0) return;
+    const pid_t pid = pid_t(pid_);
+    ::kill(pid, SIGTERM);
+    QDeadlineTimer limite(5000);
+    while (!Termino(pid) && !limite.hasExpired()) QThread::msleep(20);
+    if (!Termino(pid)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
+    pid_ = 0;
+}
+
+bool CupsdPrueba::preparaCarpeta(QString* razon) {
+    const QString nombre = QStringLiteral("/%1-XXXXXX").arg(QCoreApplication::applicationName());
+    const QString base = base_.isEmpty() ? QDir::tempPath() : base_;
+    QStringList probadas;
+    // The system's own temporary folder is the way out when the daemon's account cannot reach `base`.
+    for (const QString& lugar : {base, QStringLiteral(P_tmpdir)}) {
+        dir_ = std::make_unique<QTemporaryDir>(lugar + nombre);
+        if (!dir_->isValid()) {
+            *razon = QStringLiteral("no temporary folder in ") + lugar;
+            return false;
+        }
+        // the daemon's account reads the spool and the drivers' files below it
+        ::chmod(QFile::encodeName(dir_->path()).constData(), 0755);
+        const auto cuenta = CuentaDeLosFiltros();
+        if (!cuenta || Alcanza(dir_->path(), *cuenta)) {
+            guardia_ = IniciaGuardia(dir_->path());
+            if (guardia_ < 0) {
+                *razon = QStringLiteral("the folder's guard did not start");
+                return false;
+            }
+            return true;
+        }
+        probadas << lugar;
+    }
+    dir_.reset();
+    *razon = QStringLiteral("the print service's account (lp) reaches none of: ") + probadas.join(QStringLiteral(", "));
+    return false;
 }
 
 QString CupsdPrueba::servidor() const { return QStringLiteral("127.0.0.1:%1").arg(puerto_); }
 
 QString CupsdPrueba::bitacora() const {
-    QFile f(QDir(dir_.path()).filePath(QStringLiteral("log/error_log")));
+    if (!dir_) return QString();
+    QFile f(QDir(dir_->path()).filePath(QStringLiteral("log/error_log")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(4000)) : QString();
 }
 
@@ -121,13 +253,8 @@ bool CupsdPrueba::inicia(QString* razon) {
         *razon = QStringLiteral("cupsd is not installed (package cups)");
         return false;
     }
-    if (!dir_.isValid()) {
-        *razon = QStringLiteral("no temporary folder");
-        return false;
-    }
-    // the backends run as another user when cupsd runs as root: they must reach the spool
-    ::chmod(QFile::encodeName(dir_.path()).constData(), 0755);
-    const QDir d(dir_.path());
+    if (!preparaCarpeta(razon)) return false;
+    const QDir d(dir_->path());
     for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) d.mkpath(QLatin1String(sub));
     ::chmod(QFile::encodeName(d.filePath("tmp")).constData(), 01777);
     puerto_ = PuertoLibre();
@@ -144,7 +271,7 @@ bool CupsdPrueba::inicia(QString* razon) {
         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                                 .arg(puerto_)
                                 .toUtf8();
-    const QByteArray archivos = QStringLiteral(
+    QByteArray archivos = QStringLiteral(
         "ServerRoot %1/etc\n"
         "RequestRoot %1/spool\n"
         "TempDir %1/tmp\n"
@@ -156,21 +283,41 @@ bool CupsdPrueba::inicia(QString* razon) {
         "Printcap %1/etc/printcap\n"
         "FileDevice Yes\n"
         "Sandboxing Relaxed\n")
-                                    .arg(dir_.path())
+                                    .arg(dir_->path())
                                     .toUtf8();
+    // started by root, the daemon runs its backends as this account, the one asked above
+    if (const auto cuenta = CuentaDeLosFiltros()) archivos += "User " + cuenta->usuario + "\nGroup " + cuenta->grupo + "\n";
     const QString rutaConf = d.filePath(QStringLiteral("etc/cupsd.conf"));
     const QString rutaArchivos = d.filePath(QStringLiteral("etc/cups-files.conf"));
     if (!escribe(rutaConf, conf) || !escribe(rutaArchivos, archivos)) {
         *razon = QStringLiteral("cannot write the cupsd configuration");
         return false;
     }
-    QProcess p;
-    p.setProgram(cupsd);
-    p.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), rutaConf, QStringLiteral("-s"), rutaArchivos});
-    p.setStandardOutputFile(d.filePath(QStringLiteral("log/stdout")));
-    p.setStandardErrorFile(d.filePath(QStringLiteral("log/stderr")));
-    if (!p.startDetached(&pid_)) {
+    // The daemon is our child, asked to end when this process does (an abort, a test's time limit).
+    const QByteArray programa = QFile::encodeName(cupsd), c = QFile::encodeName(rutaConf),
+                     a = QFile::encodeName(rutaArchivos),
+                     salida = QFile::encodeName(d.filePath(QStringLiteral("log/stdout"))),
+                     errores = QFile::encodeName(d.filePath(QStringLiteral("log/stderr")));
+    const char* argumentos[] = {programa.constData(), "-f", "-c", c.constData(), "-s", a.constData(), nullptr};
+    const pid_t padre = ::getpid();
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != padre) ::_exit(127);
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
+        ::dup2(::open(salida.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        ::dup2(::open(errores.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        ::execv(programa.constData(), const_cast<char* const*>(argumentos));
+        ::_exit(127);
+    }
+    if (hijo < 0) {
         *razon = QStringLiteral("cupsd did not start");
+        return false;
+    }
+    pid_ = hijo;
+    const QByteArray linea = QByteArray::number(pid_) + '\n';
+    if (::write(guardia_, linea.constData(), size_t(linea.size())) != linea.size()) {
+        *razon = QStringLiteral("the folder's guard is gone");
         return false;
     }
     const QByteArray servidor = this->servidor().toUtf8();
@@ -182,7 +329,7 @@ bool CupsdPrueba::inicia(QString* razon) {
             httpClose(h);
             return true;
         }
-        if (::kill(pid_t(pid_), 0) != 0) {
+        if (Termino(pid_t(pid_))) {
             pid_ = 0;
             QFile e(d.filePath(QStringLiteral("log/stderr")));
             e.open(QIODevice::ReadOnly);
@@ -245,7 +392,7 @@ const char kPpdPaginas[] =
 }  // namespace
 
 bool CupsdPrueba::agregaColaConDriver(const QString& nombre, const QString& dispositivo, QString* error) {
-    const QString ppd = QDir(dir_.path()).filePath(QStringLiteral("paginas.ppd"));
+    const QString ppd = QDir(carpeta()).filePath(QStringLiteral("paginas.ppd"));
     if (!escribe(ppd, QByteArray(kPpdPaginas))) {
         if (error) *error = QStringLiteral("cannot write the PPD");
         return false;

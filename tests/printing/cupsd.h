@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -32,7 +33,16 @@ private:
 
 class CupsdPrueba {
 public:
+    // The daemon's folder is made in `base` (the tests' temporary folder when empty). As root the
+    // daemon runs its backends as `lp`: when `lp` cannot reach `base` (a folder of mode 700 on the
+    // way, such as /root), the folder goes to the system's temporary folder instead, and a guard
+    // outside the test process removes it when that process ends, however it ends.
+    explicit CupsdPrueba(const QString& base = QString());
+    // Stops the daemon and waits until it is gone. A test process that ends any other way takes
+    // its daemon with it (the daemon is its child and asked to end when its parent does).
     ~CupsdPrueba();
+    CupsdPrueba(const CupsdPrueba&) = delete;
+    CupsdPrueba& operator=(const CupsdPrueba&) = delete;
     // Starts the daemon; false with the reason when it cannot run.
     bool inicia(QString* razon);
     // Raw queue (no driver) on a device URI.
@@ -46,12 +56,17 @@ public:
     bool detenCola(const QString& nombre, bool detener, QString* error);
     QString servidor() const;  // "127.0.0.1:<port>"
     QString bitacora() const;  // the error log, for failure messages
-    QString carpeta() const { return dir_.path(); }
+    QString carpeta() const { return dir_ ? dir_->path() : QString(); }
+    qint64 pid() const { return pid_; }
 
 private:
     bool agregaCola(const QString& nombre, const QString& dispositivo, const QString& ppd, QString* error,
                     const QString& modelo = {});
-    QTemporaryDir dir_;
+    bool preparaCarpeta(QString* razon);
+    void deten();
+    QString base_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    int guardia_ = -1;  // our end of the guard's pipe: closed, the guard removes the folder
     qint64 pid_ = 0;
     int puerto_ = 0;
 };

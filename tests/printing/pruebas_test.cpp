@@ -12,6 +12,7 @@
 #include "printing/pruebaimpresion.h"
 #include "printing/textoticket.h"
 #include "ventademo.h"
+#include "testutil.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -173,9 +174,7 @@ TEST_F(PruebasTest, TestTicketThroughTheSpoolerAndAPrinterNotInstalled) {
 
 TEST_F(PruebasTest, DialogListsTheQueuesChoosesOneAndReturnsTheNameAsEdited) {
     QString elegido = "sin respuesta";
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<frmSelectPrinter*>(QApplication::activeModalWidget());
-        if (!d) return;
+    testutil::EnVentanaModal<frmSelectPrinter>([&](frmSelectPrinter* d) {
         QStringList colas;
         for (int i = 0; i < d->CboImpresoras->count(); ++i) colas << d->CboImpresoras->itemText(i);
         EXPECT_EQ(colas, (QStringList{"TicketsCaja", "TicketsPuerto"}));
@@ -204,10 +203,8 @@ TEST_F(PruebasTest, DialogListsTheQueuesChoosesOneAndReturnsTheNameAsEdited) {
     EXPECT_EQ(elegido, "Mi Impresora Ñ");
     EXPECT_EQ(G().ImpresoraElegida, "Mi Impresora Ñ");
 
-    QTimer::singleShot(0, [&] {
-        if (auto* d = qobject_cast<frmSelectPrinter*>(QApplication::activeModalWidget()))
-            QTest::mouseClick(d->Command1, Qt::LeftButton);
-    });
+    testutil::EnVentanaModal<frmSelectPrinter>(
+        [](frmSelectPrinter* d) { QTest::mouseClick(d->Command1, Qt::LeftButton); });
     EXPECT_EQ(frmSelectPrinter::Elige(nullptr, &avisos), "");
     EXPECT_TRUE(avisos.mensajes.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "testutil.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -128,17 +129,9 @@ TEST(ReportPrompt, WholeDateTypedWithSlashesIsTheDate) {
 
 TEST(ReportPrompt, ModalPromptAnswersThroughTheFlag) {
     llenaTabla();
-    QTimer::singleShot(0, [] {
-        auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
-        ASSERT_NE(frm, nullptr);
-        frm->cmdCerrar->click();
-    });
+    testutil::EnVentanaModal<frmSolicParametros>([](frmSolicParametros* frm) { frm->cmdCerrar->click(); });
     EXPECT_FALSE(SolicitaParametros(kDestinos));
-    QTimer::singleShot(0, [] {
-        auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
-        ASSERT_NE(frm, nullptr);
-        frm->cmdAceptar->click();
-    });
+    testutil::EnVentanaModal<frmSolicParametros>([](frmSolicParametros* frm) { frm->cmdAceptar->click(); });
     EXPECT_TRUE(SolicitaParametros(kDestinos));
 }
 

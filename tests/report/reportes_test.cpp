@@ -23,6 +23,7 @@
 #include "shell/conexion.h"
 #include "shell/rutinas_bd.h"
 #include "shell/estado.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,9 +106,7 @@ db::Row lineaVenta(qint64 numero, const QString& tipo, double cantidad, double p
 // Answers the report prompt the moment it shows: picks the item of the Combo (or leaves it) and
 // accepts with the mouse.
 void aceptaPrompt(int elemento = -1) {
-    QTimer::singleShot(0, [elemento] {
-        auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
-        ASSERT_NE(frm, nullptr);
+    testutil::EnVentanaModal<frmSolicParametros>([elemento](frmSolicParametros* frm) {
         if (elemento >= 0) {
             const auto filas = frm->lstParametros->findItems("Imprimira", Qt::MatchExactly);
             ASSERT_FALSE(filas.isEmpty());
@@ -342,9 +341,7 @@ TEST_F(ReportesTest, InventoryMovementsOpenTwoWindowsOnTheSameRows) {
     ejecuta("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto) "
             "VALUES (2, '2026-12-01 09:00:00', 'OTRO MES', 1, 1)");
     ejecuta("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap) VALUES (2, 2, 1, 1, 1)");
-    QTimer::singleShot(0, [] {
-        auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
-        ASSERT_NE(frm, nullptr);
+    testutil::EnVentanaModal<frmSolicParametros>([](frmSolicParametros* frm) {
         frm->dtControl->setDate(QDate(2026, 12, 5));  // the first date's editor is the one shown
         QTest::mouseClick(frm->cmdAceptar, Qt::LeftButton);
     });

@@ -8,6 +8,7 @@
 #include "sale/forms/frmventa.h"
 #include "shell/estado.h"
 #include "shell/rutinas_bd.h"
+#include "testutil.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -201,9 +202,7 @@ TEST_F(CierrePantalla, EachSaleStartsItsPaymentAfresh)
     auto vende = [&](bool otroVendedor) {
         Escanea(kFolder);
         EligeCliente();
-        QTimer::singleShot(0, [&, otroVendedor] {
-            auto* d = forma->findChild<frmFacturar*>();
-            ASSERT_NE(d, nullptr);
+        testutil::EnVentanaModal<frmFacturar>([&, otroVendedor](frmFacturar* d) {
             EXPECT_EQ(d->cmbVendedor->currentIndex(), 1);
             if (otroVendedor)
                 QTest::keyClick(d->cmbVendedor, Qt::Key_Down);
@@ -256,9 +255,7 @@ TEST_F(CierrePantalla, OnlyCashGivesChangeAndANoteKeepsItsRestAsANote)
     Escanea(kFolder);  // 3.00
     EligeCliente();
     QString lista, cambio;
-    QTimer::singleShot(0, [&] {
-        auto* d = forma->findChild<frmFacturar*>();
-        ASSERT_NE(d, nullptr);
+    testutil::EnVentanaModal<frmFacturar>([&](frmFacturar* d) {
         // Each form passed on the way asks what it asks (account digits, a note's number).
         auto elige = [&](int codigo, const QString& respuesta) {
             const int hasta = d->Combo1->findData(codigo);

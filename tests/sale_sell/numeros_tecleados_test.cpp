@@ -17,6 +17,7 @@
 #include "sale/totales.h"
 #include "shell/estado.h"
 #include "shell/texto.h"
+#include "testutil.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -150,9 +151,7 @@ TEST(NumerosTecleados, EveryTypedNumberFieldReadsOneWay)
     g.UsarServidorImp = 1;  // queued: nothing opens a report window
     vendetest::EligeCliente(forma);
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = forma.findChild<frmFacturar*>();
-        ASSERT_NE(d, nullptr);
+    testutil::EnVentanaModal<frmFacturar>([&](frmFacturar* d) {
         visto = true;
         for (const Fila& f : filas) {
             // The bound's rows are the payment's own test below.

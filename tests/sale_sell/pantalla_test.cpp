@@ -9,6 +9,7 @@
 #include "sale/forms/frmfacturar.h"
 #include "sale/forms/frmventa.h"
 #include "shell/estado.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,9 +106,7 @@ TEST_F(PantallaTest, InvoiceThroughThePaymentDialog)
     forma->setObservacionDocumento(QStringLiteral("ENTREGAR EN MOSTRADOR"));
 
     bool visto = false;
-    QTimer::singleShot(0, [&] {
-        auto* d = forma->findChild<frmFacturar*>();
-        ASSERT_NE(d, nullptr);
+    testutil::EnVentanaModal<frmFacturar>([&](frmFacturar* d) {
         visto = d->isVisible();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Confirmar Venta."));
         EXPECT_EQ(d->txtcliente->text(), QStringLiteral("PUBLICO EN GENERAL"));

@@ -11,6 +11,7 @@
 #include "shell/menu.h"
 #include "shell/permisos.h"
 #include "shell/texto.h"
+#include "testutil.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,9 @@ void alAparecerLogin(std::function<void(frmLogin*)> fn) {
             if (auto* d = qobject_cast<frmLogin*>(w); d && d->isVisible() && QApplication::activeModalWidget() == d) {
                 t->stop();
                 t->deleteLater();
-                return fn(d);
+                fn(d);
+                testutil::CierraSiQuedaAbierta(d);
+                return;
             }
         if (++*intentos > 250) {
             t->stop();
