@@ -199,7 +199,7 @@ void replace(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const unsigned char* pattern = sqlite3_value_text(argv[1]);
     if (!pattern) return;
     if (pattern[0] == 0) {
-        sqlite3_result_text(ctx, reinterpret_cast<const char*>(s), int(nS), SQLITE_TRANSIENT);
+        sqlite3_result_value(ctx, argv[0]);
         return;
     }
     const qint64 nPattern = sqlite3_value_bytes(argv[1]);
@@ -240,16 +240,18 @@ public:
         for (auto& [sql, st] : statements_) sqlite3_finalize(st);
         sqlite3_close(h_);
     }
-    // The engine's `function` of `argv`, with the caller's bound on a value's length, into `ctx`.
-    // False, with nothing in `ctx`, when it gave Null.
-    bool call(sqlite3_context* ctx, const char* function, int argc, sqlite3_value** argv) {
+    // The engine's `function` of `argv`, with the caller's bound on a value's length, into `ctx`;
+    // false, with nothing in `ctx`, when it gave Null. A `probe` puts a byte before the first
+    // argument (printf's format) and sets nothing in `ctx`: its result is never empty, so Null
+    // then tells a result past the bound from one the engine leaves Null (an empty format).
+    bool call(sqlite3_context* ctx, const char* function, int argc, sqlite3_value** argv, bool probe = false) {
         if (!h_ && sqlite3_open_v2(":memory:", &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
             sqlite3_result_error_nomem(ctx);
             return true;
         }
-        sqlite3_limit(h_, SQLITE_LIMIT_LENGTH, int(lengthBound(ctx)));
+        sqlite3_limit(h_, SQLITE_LIMIT_LENGTH, int(lengthBound(ctx) + (probe ? 1 : 0)));
         QByteArray sql = QByteArray("SELECT ") + function + '(';
-        for (int i = 0; i < argc; ++i) sql += (i ? ",?" : "?");
+        for (int i = 0; i < argc; ++i) sql += i ? ",?" : probe ? "'x'||?" : "?";
         sql += ')';
         sqlite3_stmt*& st = statements_[sql];
         if (!st && sqlite3_prepare_v2(h_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
@@ -260,11 +262,9 @@ public:
         bool given = true;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
-                given = false;
-            else
-                sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-        } else {
+            given = sqlite3_column_type(st, 0) != SQLITE_NULL;
+            if (given && !probe) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+        } else if (!probe) {
             sqlite3_result_error(ctx, sqlite3_errmsg(h_), -1);
             sqlite3_result_error_code(ctx, sqlite3_errcode(h_) == SQLITE_TOOBIG ? SQLITE_TOOBIG : SQLITE_ERROR);
         }
@@ -286,7 +286,7 @@ Engine& engine() {
 template <const char* Name>
 void printfLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-    if (!engine().call(ctx, Name, argc, argv))
+    if (!engine().call(ctx, Name, argc, argv) && !engine().call(ctx, Name, argc, argv, true))
         refuse(ctx, QStringLiteral("el resultado de %1 pasaría de %2 bytes, el tamaño máximo de un valor")
                         .arg(QLatin1String(Name), number(lengthBound(ctx))));
 }

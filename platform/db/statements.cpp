@@ -120,6 +120,11 @@ sqlite3_stmt* Database::compile(const QString& sql, Error& e, bool persistent) {
     if (rc != SQLITE_OK) {
         e = detail::engineError(h, rc);
         if (!refused_.isEmpty()) e.message = refusal();  // the authorizer's reason, not "not authorized"
+        if (const qint64 most = sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, -1); rc == SQLITE_TOOBIG && text.size() > most)
+            e = detail::makeError(ErrorKind::Other,
+                                  QStringLiteral("la instrucción mide %L1 bytes y el máximo es de %L2: divídala en varias")
+                                      .arg(text.size())
+                                      .arg(most));
         sqlite3_finalize(st);
         return nullptr;
     }

@@ -226,8 +226,6 @@ bool UserSqlGuard::explain(Error* error) const {
     // The bounds on what a statement handles, which refuse and never change a value.
     if (const QString f = detail::takeFunctionRefusal(); !f.isEmpty() && engine == f)
         why = f;
-    else if ((error->code & 0xff) == SQLITE_TOOBIG && engine == QLatin1String("statement too long"))
-        why = QStringLiteral("la instrucción pasa de %L1 bytes, el máximo de su texto").arg(b.textBytes);
     else if ((error->code & 0xff) == SQLITE_TOOBIG)
         why = QStringLiteral("un valor pasaría de %L1 bytes, el tamaño máximo de un texto o dato (un registro "
                              "completo, con todos sus campos, tampoco puede pasar de ese tamaño)")
