@@ -585,7 +585,7 @@ public:
     // bounded for time): true and `error` rewritten (code 0, the program's own words); false when
     // the failure was none of those. `stopped()` tells a stop from a refusal.
     bool explain(Error* error) const;
-    bool stopped() const { return stop_ != Stop::None; }
+    bool stopped() const { return stop_ != Stop::None || full_; }
     // Why a statement's text may not run under a guard, "" when it may: its length past the bound.
     static QString textTooLong(const QString& sql);
     qint64 steps() const { return steps_; }  // engine steps counted so far
@@ -642,6 +642,7 @@ private:
     Objects objects_;  // programObjects() as the guard began
     qint64 steps_ = 0;
     enum class Stop { None, Steps, Time, Cancelled } stop_ = Stop::None;
+    mutable bool full_ = false;  // explain() found the statement stopped at the growth bound
     QElapsedTimer clock_;       // since the guard began: the time bound and the window's serving
     qint64 lastServed_ = 0;     // ms on clock_ when the window was last served
     bool shown_ = false;

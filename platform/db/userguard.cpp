@@ -213,7 +213,7 @@ bool UserSqlGuard::explain(Error* error) const {
                   .arg(double(b.deadlineMs) / 1000.0, 0, 'g', 3);
     else if (stop_ == Stop::Cancelled)
         why = QStringLiteral("la instrucción se detuvo porque usted la canceló");
-    else if ((error->code & 0xff) == SQLITE_FULL)
+    else if ((full_ = (error->code & 0xff) == SQLITE_FULL))
         why = QStringLiteral("la instrucción se detuvo: el archivo crecería más de lo que se permite en un día "
                              "(%L1 MB, o el tamaño del archivo si es mayor)")
                   .arg(b.growthBytes >> 20);
