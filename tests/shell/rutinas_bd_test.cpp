@@ -326,6 +326,8 @@ db::LockWait CanceladaEn(int llamada) {
 // fails alone inside the transaction is undone alone; lines outside any run on their own.
 TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
     ASSERT_TRUE(suc->exec(QStringLiteral("CREATE TABLE precios (clave INTEGER, precio REAL)")));
+    ASSERT_TRUE(suc->createQuery(QStringLiteral("SubePrecios"), QStringLiteral("action"),
+                                 QStringLiteral("UPDATE precios SET precio = precio + 1")));
     const db::UserSqlBounds antes = db::UserSqlGuard::bounds();
     db::UserSqlBounds cotas = antes;
     cotas.steps = 2'000'000;
@@ -376,6 +378,8 @@ TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
          "Línea 3: No se pudo ejecutar el comando: update precios sett precio = 0 hay un error de sintaxis cerca de "
          "\"sett\"",
          "Se guardó la transacción del guion sin la línea que falló en ella: se deshizo sola y lo demás quedó."},
+        // A saved action's name runs inside the script's transaction as any line does.
+        {"begin\nSubePrecios\ncommit", 0, "1:11,2:21", "", "Consulta ejecutada: SubePrecios\r\nConsulta ejecutada: commit"},
         {"commit", 0, "1:10,2:20",
          "Línea 1: No se pudo ejecutar el comando: commit no hay una transacción abierta que guardar (COMMIT)", ""},
     };
