@@ -111,19 +111,11 @@ ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QSt
     case Forma::NoCompila:  // the run below reports SQLite's reason
         break;
     }
-    const QString fallo = QStringLiteral("No se pudo ejecutar el comando: ") + sql + QLatin1Char(' ');
-    db::WriteTransaction t(*bd);
-    if (!t.begin({}, &e))
-        return rechazo(fallo + e.message);
-    // Inside the transaction the runner only returns its error; it is told after the rollback.
-    // SQLite itself keeps the statement off the layer's own tables (password, links, saved
-    // queries), however it names them.
-    if (!shell::ProcesaSQLPersona(*bd, sql, db::UserSql::Console, &e, espera, sesion)) {
-        t.rollback();
-        return rechazo(e.message);  // already in the runner's words, the statement named
-    }
-    if (!t.commit(&e))
-        return rechazo(fallo + e.message);
+    // The runner's own transaction holds the statement and what it leaves is checked before it
+    // stays; SQLite itself keeps it off the layer's own tables (password, links, saved queries),
+    // however it names them. The failure comes back in the runner's words, the statement named.
+    if (!shell::ProcesaSQLPersona(*bd, sql, db::UserSql::Console, &e, espera, sesion))
+        return rechazo(e.message);
     return {true, {}};
 }
 

@@ -26,8 +26,9 @@ struct ResultadoConsola {
 
 // Runs `sql` on the file at `ruta` (a branch file attaches `rutaCentral`, so its linked tables
 // reach the central ones). Nothing is run for BaseConsola::Ninguna.
-// It ends within the guard's bounds (db::UserSqlBounds, the files' growth counted over `sesion`,
-// the console's whole session) or sooner when `espera` is cancelled (Esc);
+// It ends within the guard's bounds (db::UserSqlBounds: steps, time, the files' growth counted
+// per file over the program's day, or over `sesion` when given) or sooner when `espera` is
+// cancelled (Esc, Cerrar, the close box, a log-out);
 // what it would leave broken (a program table or column gone, a trigger or view that no longer
 // compiles) is rolled back and told (db::UserSqlGuard::check).
 ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QString& rutaCentral,

@@ -515,44 +515,12 @@ ResultadoSinc MigraYProcesa(const QString& destino, const QString& origen, bool 
     Comparador c(*a.destino, *a.origen, repara, p);
     c.ComparaBases();
     r.log = c.log;
-    // Every line of the script, the last one too, on its own: a failing one is undone alone and
-    // the next runs. Growth is counted over the whole script.
-    db::UserSqlSession sesion;
-    QStringList fallidas;      // every failed line with its reason, for one message at the end
-    int fallidasAbierta = 0;   // failed lines since the script's own BEGIN
-    for (const QString& crudo : QString(script).replace(CRLF, QStringLiteral("\n")).split(u'\n')) {
-        const QString linea = crudo.trimmed();
-        if (linea.isEmpty()) continue;
-        const bool abierta = !a.destino->autocommit();
-        db::Error e;
-        if (shell::ProcesaSQLPersona(*a.destino, linea, db::UserSql::Script, &e, espera, &sesion)) {
-            r.consultas += QStringLiteral("Consulta ejecutada: ") + linea + CRLF;
-            if (abierta && a.destino->autocommit() && fallidasAbierta > 0 &&
-                !linea.startsWith(QStringLiteral("rollback"), Qt::CaseInsensitive))
-                r.consultas += QStringLiteral("Se guardó la transacción del guion sin las %1 líneas que fallaron en ella: "
-                                              "cada una se deshizo sola y lo demás quedó.")
-                                   .arg(fallidasAbierta) +
-                               CRLF;
-        } else {
-            r.consultas += e.message + CRLF;
-            fallidas << e.message;
-            if (abierta) ++fallidasAbierta;
-            if (e.kind == db::ErrorKind::Cancelled) {
-                r.consultas += QStringLiteral("Se canceló el guion: las líneas siguientes no se ejecutaron.") + CRLF;
-                break;
-            }
-        }
-        if (a.destino->autocommit()) fallidasAbierta = 0;
-    }
-    if (!a.destino->autocommit()) {
-        a.destino->exec(QStringLiteral("ROLLBACK"));
-        r.consultas += QStringLiteral("El guion abrió una transacción y no la terminó: se deshizo.") + CRLF;
-    }
+    // The script through the one routine that runs a person's script: each line on its own, a
+    // transaction the script wrote all or nothing; growth counted per file over the program's day.
+    const shell::ResultadoGuion g = shell::EjecutaGuion(*a.destino, script, espera);
+    r.consultas = g.bitacora;
     shell::PonEstado(2, QString());
-    if (!fallidas.isEmpty())
-        p.message(QStringLiteral("No se ejecutaron %1 de las líneas del guion:\n").arg(fallidas.size()) +
-                      fallidas.join(u'\n'),
-                  ui::Icon::Warning);
+    if (const QString aviso = g.Aviso(); !aviso.isEmpty()) p.message(aviso, ui::Icon::Warning);
     p.message(QStringLiteral("Proceso terminado."), ui::Icon::None);
     return r;
 }

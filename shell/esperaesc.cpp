@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -42,6 +46,52 @@ bool EsperaConEsc::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     return QObject::eventFilter(objeto, evento);
+}
+
+namespace {
+
+struct Lineas {
+    std::vector<LineaEnCurso*> vivas;
+    std::vector<std::function<void()>> detener;
+    std::function<void()> despues;
+};
+
+Lineas& lineas() {
+    static Lineas l;
+    return l;
+}
+
+}  // namespace
+
+LineaEnCurso::LineaEnCurso(std::function<void()> detener) {
+    lineas().vivas.push_back(this);
+    lineas().detener.push_back(std::move(detener));
+}
+
+LineaEnCurso::~LineaEnCurso() {
+    Lineas& l = lineas();
+    for (size_t i = 0; i < l.vivas.size(); ++i)
+        if (l.vivas[i] == this) {
+            l.vivas.erase(l.vivas.begin() + qsizetype(i));
+            l.detener.erase(l.detener.begin() + qsizetype(i));
+            break;
+        }
+    if (l.vivas.empty() && l.despues) {
+        // From the event loop: the click that ran the statement returns first, and its window
+        // closes as it asked.
+        QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(l.despues, {}));
+    }
+}
+
+bool LineaEnCurso::Hay() { return !lineas().vivas.empty(); }
+
+bool LineaEnCurso::DetenYDespues(std::function<void()> despues) {
+    Lineas& l = lineas();
+    if (l.vivas.empty()) return false;
+    l.despues = std::move(despues);
+    for (const auto& d : l.detener)
+        if (d) d();
+    return true;
 }
 
 }  // namespace shell

@@ -41,4 +41,22 @@ private:
     bool vigilando_ = false;
 };
 
+// A person's statement running in a window (the console's, a synchronisation script's line): the
+// statement runs inside the click that started it, with the window served meanwhile, so a log-out
+// asked then (a click on Terminar sesión) must not close the window nor its file under the
+// statement. While one of these lives, the log-out asks it to stop (`detener`, which the window's
+// cancel then reads) and runs once the last has ended, after the click has returned.
+class LineaEnCurso {
+public:
+    explicit LineaEnCurso(std::function<void()> detener);
+    ~LineaEnCurso();
+    LineaEnCurso(const LineaEnCurso&) = delete;
+    LineaEnCurso& operator=(const LineaEnCurso&) = delete;
+
+    static bool Hay();
+    // Asks every running line to stop and runs `despues` from the event loop once the last has
+    // ended; false (and `despues` run at once by the caller's choice) when none runs.
+    static bool DetenYDespues(std::function<void()> despues);
+};
+
 }  // namespace shell

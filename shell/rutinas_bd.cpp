@@ -133,7 +133,7 @@ QString TextoMotor(const QString& motor, int codigo) {
         {R"re(^view (.*) already exists$)re", "ya existe la vista %1"},
         {R"re(^index (.*) already exists$)re", "ya existe el índice %1"},
         {R"re(^trigger (.*) already exists$)re", "ya existe el disparador %1"},
-        {R"re(^there is already (?:another )?(?:table|index|view|trigger) (?:or index )?(?:with the name|named) (.*)$)re",
+        {R"re(^there is already (?:another )?(?:table|index|view|trigger) (?:or index )?(?:with the name|named|with this name:) (.*)$)re",
          "ya existe un objeto llamado %1"},
         {R"re(^duplicate column name: (.*)$)re", "el campo %1 ya existe"},
         {R"re(^table (.*) may not be modified$)re", "la tabla %1 no se puede modificar"},
@@ -172,6 +172,47 @@ QString TextoMotor(const QString& motor, int codigo) {
         {R"re(^database is locked$)re", "otra terminal está usando el archivo"},
         {R"re(^unable to open database file$)re", "no se pudo abrir el archivo de datos"},
         {R"re(^file is not a database$)re", "el archivo no es una base de datos"},
+        {R"re(^cannot commit - no transaction is active$)re", "no hay una transacción abierta que guardar (COMMIT)"},
+        {R"re(^cannot rollback - no transaction is active$)re", "no hay una transacción abierta que deshacer (ROLLBACK)"},
+        {R"re(^cannot start a transaction within a transaction$)re",
+         "ya hay una transacción abierta: termínela (COMMIT o ROLLBACK) antes de abrir otra"},
+        {R"re(^no such savepoint: (.*)$)re", "no existe el punto de retorno %1 (SAVEPOINT)"},
+        {R"re(^cannot (?:commit|rollback) transaction - SQL statements in progress$)re",
+         "otra instrucción sigue leyendo el archivo; intente de nuevo"},
+        {R"re(^malformed JSON$)re", "el texto no es JSON válido"},
+        {R"re(^JSON path error near '(.*)'$)re", "la ruta de JSON tiene un error cerca de '%1'"},
+        {R"re(^(json_\w+)\(\) needs an odd number of arguments$)re", "la función %1 necesita un número impar de valores"},
+        {R"re(^(json_\w+)\(\) requires an even number of arguments$)re", "la función %1 necesita un número par de valores"},
+        {R"re(^(json_\w+)\(\) labels must be TEXT$)re", "en la función %1 los nombres deben ser textos"},
+        {R"re(^JSON cannot hold BLOB values$)re", "un valor JSON no puede llevar datos binarios (BLOB)"},
+        {R"re(^integer overflow$)re",
+         "un número entero pasó del mayor que se puede guardar (9,223,372,036,854,775,807)"},
+        {R"re(^table (.*) has no column named (.*)$)re", "la tabla %1 no tiene el campo %2"},
+        {R"re(^ambiguous column name: (.*)$)re", "el campo %1 está en más de una tabla: escriba tabla.campo"},
+        {R"re(^sub-select returns (\d+) columns - expected (\d+)$)re", "la subconsulta devuelve %1 campos y se esperaba %2"},
+        {R"re(^row value misused$)re", "una lista de valores entre paréntesis está donde no se puede usar"},
+        {R"re(^parser stack overflow$)re", "la instrucción anida demasiados paréntesis"},
+        {R"re(^hex literal too big: (.*)$)re", "el número hexadecimal %1 es demasiado grande"},
+        {R"re(^(\d+)\w* (?:ORDER|GROUP) BY term out of range - should be between 1 and (\d+)$)re",
+         "el término %1 de ORDER BY o GROUP BY debe ser un número de 1 a %2"},
+        {R"re(^(\d+)\w* (?:ORDER|GROUP) BY term does not match any column in the result set$)re",
+         "el término %1 de ORDER BY no es ninguno de los campos de la consulta"},
+        {R"re(^a GROUP BY clause is required before HAVING$)re", "HAVING necesita un GROUP BY antes"},
+        {R"re(^misuse of aliased aggregate (.*)$)re", "el total %1 no se puede usar ahí"},
+        {R"re(^no tables specified$)re", "la consulta no nombra ninguna tabla"},
+        {R"re(^circular reference: (.*)$)re", "la consulta %1 se refiere a sí misma"},
+        {R"re(^cannot drop (?:PRIMARY KEY|UNIQUE) column: "?([^"]*)"?$)re",
+         "no se puede quitar el campo %1: es la clave de la tabla o no se puede repetir"},
+        {R"re(^cannot drop column "?([^"]*)"?: no other columns exist$)re",
+         "no se puede quitar el campo %1: es el único de la tabla"},
+        {R"re(^Cannot add a (NOT NULL|PRIMARY KEY|UNIQUE) column.*$)re",
+         "no se puede agregar a una tabla con registros un campo con la regla %1 sin un valor por omisión"},
+        {R"re(^Cannot add a column with non-constant default$)re",
+         "no se puede agregar un campo cuyo valor por omisión no es fijo"},
+        {R"re(^cannot VACUUM - SQL statements in progress$)re", "no se puede compactar el archivo mientras otra instrucción lo lee"},
+        {R"re(^database (?:table|schema) is locked(?:: .*)?$)re", "otra instrucción está usando la tabla; intente de nuevo"},
+        {R"re(^LIKE or GLOB pattern too complex$)re", "el patrón de LIKE o GLOB es demasiado largo"},
+        {R"re(^(.*) may not be used (?:in|within) (.*)$)re", "%1 no se puede usar en esa parte de la instrucción"},
     };
     static const std::vector<std::pair<QRegularExpression, QString>> compiladas = [] {
         std::vector<std::pair<QRegularExpression, QString>> v;
@@ -209,14 +250,31 @@ namespace {
 // A line of a script that opens, ends or marks a transaction of the person's own, or VACUUM (which
 // runs outside any), by its first word: SQLite's grammar makes it so. It runs as it stands; the
 // guard decides what it may do, and each line inside the transaction was checked as it ran.
+// The first `n` words of a statement, lower case, comments and blanks skipped; a quoted name
+// unquoted.
+QStringList PrimerasPalabras(const QString& sql, int n) {
+    static const QRegularExpression palabra(
+        QStringLiteral(R"re(\G(?:\s+|--[^\n]*(?:\n|$)|/\*.*?(?:\*/|$))*(?:([A-Za-z_][A-Za-z_0-9$]*)|"((?:[^"]|"")*)"|\[([^\]]*)\]|`((?:[^`]|``)*)`))re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList out;
+    qsizetype desde = 0;
+    while (out.size() < n) {
+        const QRegularExpressionMatch m = palabra.match(sql, desde);
+        if (!m.hasMatch()) break;
+        QString w;
+        for (int i = 1; i <= 4 && w.isEmpty(); ++i) w = m.captured(i);
+        out << w.toLower();
+        desde = m.capturedEnd();
+    }
+    return out;
+}
+
 bool EsControl(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral(R"(^(?:\s+|--[^\n]*\n?|/\*.*?\*/)*([A-Za-z]+))"),
-                                       QRegularExpression::DotMatchesEverythingOption);
     static const QStringList control = {QStringLiteral("begin"),     QStringLiteral("commit"),  QStringLiteral("end"),
                                         QStringLiteral("rollback"),  QStringLiteral("savepoint"),
                                         QStringLiteral("release"),   QStringLiteral("vacuum")};
-    const QRegularExpressionMatch m = re.match(sql);
-    return m.hasMatch() && control.contains(m.captured(1).toLower());
+    const QStringList p = PrimerasPalabras(sql, 1);
+    return !p.isEmpty() && control.contains(p.first());
 }
 
 // The statement itself. A saved query's name alone runs that query: its text came with the file,
@@ -239,12 +297,13 @@ void EnPalabras(db::Error& e, bool refusedByGuard) {
 // `e` in the person's words) when refused, stopped, failed or when what it left would break the
 // program; the caller undoes it.
 bool BajoGuarda(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
-                db::UserSqlSession* sesion, bool revisa, db::Error& e) {
+                db::UserSqlSession* sesion, bool revisa, db::Error& e, bool& detenida) {
     db::UserSqlGuard guarda(bd, clase, espera, sesion);
     bool ok = EjecutaTexto(bd, sql, e);
     if (ok && revisa) ok = guarda.check(&e);
     if (!ok) {
         guarda.explain(&e);
+        detenida = guarda.stopped();
         EnPalabras(e, !guarda.refused().isEmpty());
     }
     return ok;
@@ -252,30 +311,30 @@ bool BajoGuarda(db::Database& bd, const QString& sql, db::UserSql clase, const d
 
 // The line in a transaction of the program's own, so what it leaves is checked before it stays.
 bool EnTransaccionPropia(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
-                         db::UserSqlSession* sesion, db::Error& e) {
+                         db::UserSqlSession* sesion, db::Error& e, bool& detenida) {
     db::WriteTransaction propia(bd);
     if (!propia.begin({}, &e)) {
         EnPalabras(e, false);
         return false;
     }
-    if (!BajoGuarda(bd, sql, clase, espera, sesion, true, e)) return false;
+    if (!BajoGuarda(bd, sql, clase, espera, sesion, true, e, detenida)) return false;
     if (propia.commit(&e)) return true;
     EnPalabras(e, false);
     return false;
 }
 
-// The line inside a transaction already open (the console's, or one the script began): a failed
-// line alone is undone, the rest of the transaction stays.
+// The line inside a transaction the script began: a failed line alone is undone, the rest of the
+// transaction stays. When the engine gives up the whole transaction (an interrupt, a full disk),
+// the script's runner tells what that undid (EjecutaGuion).
 bool EnPuntoDeRetorno(db::Database& bd, const QString& sql, db::UserSql clase, const db::LockWait& espera,
-                      db::UserSqlSession* sesion, db::Error& e) {
+                      db::UserSqlSession* sesion, db::Error& e, bool& detenida) {
     if (!bd.exec(QStringLiteral("SAVEPOINT persona"), QVariantList{}, &e)) {
         EnPalabras(e, false);
         return false;
     }
-    const bool ok = BajoGuarda(bd, sql, clase, espera, sesion, true, e);
+    const bool ok = BajoGuarda(bd, sql, clase, espera, sesion, true, e, detenida);
     if (bd.autocommit()) {
-        // The engine gives up the whole transaction on some failures (a full disk, an interrupt).
-        if (!ok) e.message += QStringLiteral("; se deshizo toda la transacción abierta");
+        detenida = false;  // nothing to add: the runner tells the transaction's end
         return ok;
     }
     if (!ok) bd.exec(QStringLiteral("ROLLBACK TO persona"));
@@ -283,23 +342,207 @@ bool EnPuntoDeRetorno(db::Database& bd, const QString& sql, db::UserSql clase, c
     return ok;
 }
 
+// A statement as a message quotes it: a long one by its beginning and its length.
+QString Extracto(const QString& sql) {
+    constexpr qsizetype kMostrado = 300;
+    if (sql.size() <= kMostrado) return sql;
+    return sql.left(200) + QStringLiteral("... (%L1 caracteres)").arg(sql.size());
+}
+
 }  // namespace
 
 bool ProcesaSQLPersona(db::Database& bd, const QString& sql, db::UserSql clase, db::Error* error,
                        const db::LockWait& espera, db::UserSqlSession* sesion) {
-    PonEstado(2, QStringLiteral("Procesando ") + sql + QStringLiteral(".."));
     db::Error e;
+    if (const QString largo = db::UserSqlGuard::textTooLong(sql); !largo.isEmpty()) {
+        // Neither the status bar nor the message carries the whole text.
+        if (error) *error = {db::ErrorKind::Other, 0, QStringLiteral("No se pudo ejecutar el comando: ") + largo};
+        return false;
+    }
+    PonEstado(2, QStringLiteral("Procesando ") + Extracto(sql) + QStringLiteral(".."));
     bool ok;
-    if (clase == db::UserSql::Script && EsControl(sql))
-        ok = BajoGuarda(bd, sql, clase, espera, sesion, false, e);
-    else if (bd.autocommit())
-        ok = EnTransaccionPropia(bd, sql, clase, espera, sesion, e);
-    else
-        ok = EnPuntoDeRetorno(bd, sql, clase, espera, sesion, e);
+    bool detenida = false;  // the guard stopped it: what that undid is told
+    if (clase == db::UserSql::Script && EsControl(sql)) {
+        ok = BajoGuarda(bd, sql, clase, espera, sesion, false, e, detenida);
+    } else if (bd.autocommit()) {
+        ok = EnTransaccionPropia(bd, sql, clase, espera, sesion, e, detenida);
+    } else {
+        ok = EnPuntoDeRetorno(bd, sql, clase, espera, sesion, e, detenida);
+    }
+    if (detenida) e.message += QStringLiteral("; no se cambió nada");
     PonEstado(2, QString());
     if (error) *error = ok ? db::Error{} : e;
-    if (!ok && error) error->message = QStringLiteral("No se pudo ejecutar el comando: ") + sql + u' ' + e.message;
+    if (!ok && error) error->message = QStringLiteral("No se pudo ejecutar el comando: ") + Extracto(sql) + u' ' + e.message;
     return ok;
+}
+
+namespace {
+
+// Line numbers as a person reads them: "4", "4 y 6", "2, 4 y 6", a run of three or more "2 a 9".
+QString ListaLineas(const QList<int>& lineas) {
+    QStringList partes;
+    for (qsizetype i = 0; i < lineas.size();) {
+        qsizetype j = i;
+        while (j + 1 < lineas.size() && lineas[j + 1] == lineas[j] + 1) ++j;
+        if (j - i >= 2) {
+            partes << QStringLiteral("%1 a %2").arg(lineas[i]).arg(lineas[j]);
+        } else {
+            for (qsizetype k = i; k <= j; ++k) partes << QString::number(lineas[k]);
+        }
+        i = j + 1;
+    }
+    if (partes.size() == 1) return partes.first();
+    const QString ultima = partes.takeLast();
+    return partes.join(QStringLiteral(", ")) + QStringLiteral(" y ") + ultima;
+}
+
+// "se deshizo la línea 4" / "se deshicieron las líneas 4 y 6", with the verb given both ways.
+QString Lineas(const QList<int>& lineas, const QString& una, const QString& varias) {
+    return (lineas.size() == 1 ? una + QStringLiteral(" la línea ") : varias + QStringLiteral(" las líneas ")) +
+           ListaLineas(lineas);
+}
+
+// How a control line of a script touches the transaction it opened: the one that opens it (BEGIN,
+// or a SAVEPOINT outside any) and the one that ends it (COMMIT, END, ROLLBACK without TO, the
+// RELEASE of the savepoint that opened it).
+bool TerminaTransaccion(const QString& sql, const QString& puntoQueLaAbrio) {
+    const QStringList p = PrimerasPalabras(sql, 4);
+    if (p.isEmpty()) return false;
+    if (p[0] == QLatin1String("commit") || p[0] == QLatin1String("end")) return true;
+    if (p[0] == QLatin1String("rollback")) return !p.contains(QStringLiteral("to"));
+    if (p[0] == QLatin1String("release") && !puntoQueLaAbrio.isEmpty()) {
+        const QString nombre = p.value(1) == QLatin1String("savepoint") ? p.value(2) : p.value(1);
+        return nombre == puntoQueLaAbrio;
+    }
+    return false;
+}
+
+}  // namespace
+
+QString ResultadoGuion::Aviso() const {
+    if (fallas.isEmpty()) return {};
+    const QString cabeza = fallas.size() == 1
+                               ? QStringLiteral("No se pudo ejecutar 1 de las %1 líneas del guion:\n").arg(lineas)
+                               : QStringLiteral("No se pudieron ejecutar %1 de las %2 líneas del guion:\n")
+                                     .arg(fallas.size())
+                                     .arg(lineas);
+    return cabeza + fallas.join(u'\n');
+}
+
+ResultadoGuion EjecutaGuion(db::Database& bd, const QString& guion, const db::LockWait& espera,
+                            db::UserSqlSession* sesion) {
+    static const QString CRLF = QStringLiteral("\r\n");
+    ResultadoGuion r;
+    const QStringList texto = QString(guion).replace(CRLF, QStringLiteral("\n")).split(u'\n');
+    // The transaction the script opened: its first line, the savepoint that opened it (when one
+    // did), its lines done, and how many failed in it (each undone alone).
+    int abiertaEn = 0;
+    QString punto;
+    QList<int> hechasEnElla;
+    int fallidasEnElla = 0;
+    // After the engine gave that transaction up, its lines up to its end are not run.
+    bool saltando = false;
+    QList<int> saltadas;
+    qsizetype avisoSaltadas = -1;       // the failure that tells them, completed as they are known
+    qsizetype finEnBitacora = 0;        // where that failure's text ends in the log
+    auto cierraSaltadas = [&](const QString& fin) {
+        if (avisoSaltadas < 0) return;
+        QString cola;
+        if (!saltadas.isEmpty()) cola = QStringLiteral(", y ") + Lineas(saltadas, QStringLiteral("no se ejecutó"),
+                                                                       QStringLiteral("no se ejecutaron"));
+        cola += fin + u'.';
+        r.bitacora.insert(finEnBitacora, cola);
+        r.fallas[avisoSaltadas] += cola;
+        avisoSaltadas = -1;
+    };
+    for (int i = 0; i < texto.size(); ++i) {
+        const QString linea = texto[i].trimmed();
+        if (linea.isEmpty()) continue;
+        ++r.lineas;
+        const int numero = i + 1;
+        if (saltando) {
+            saltadas << numero;
+            r.bitacora += QStringLiteral("No se ejecutó (se había deshecho la transacción del guion): ") +
+                          Extracto(linea) + CRLF;
+            if (TerminaTransaccion(linea, punto)) {
+                saltando = false;
+                cierraSaltadas(QStringLiteral(" (hasta el fin de la transacción)"));
+                abiertaEn = 0;
+            }
+            continue;
+        }
+        const bool abierta = !bd.autocommit();
+        const bool control = EsControl(linea);
+        db::Error e;
+        if (ProcesaSQLPersona(bd, linea, db::UserSql::Script, &e, espera, sesion)) {
+            r.bitacora += QStringLiteral("Consulta ejecutada: ") + Extracto(linea) + CRLF;
+            if (!abierta && !bd.autocommit()) {
+                abiertaEn = numero;
+                const QStringList p = PrimerasPalabras(linea, 2);
+                punto = p.value(0) == QLatin1String("savepoint") ? p.value(1) : QString();
+                hechasEnElla.clear();
+                fallidasEnElla = 0;
+            } else if (abierta && !bd.autocommit()) {
+                if (!control) hechasEnElla << numero;
+            } else if (abierta && bd.autocommit()) {
+                const bool guardada = !PrimerasPalabras(linea, 1).contains(QStringLiteral("rollback"));
+                if (guardada && fallidasEnElla > 0)
+                    r.bitacora += (fallidasEnElla == 1
+                                       ? QStringLiteral("Se guardó la transacción del guion sin la línea que falló en "
+                                                        "ella: se deshizo sola y lo demás quedó.")
+                                       : QStringLiteral("Se guardó la transacción del guion sin las %1 líneas que "
+                                                        "fallaron en ella: cada una se deshizo sola y lo demás quedó.")
+                                             .arg(fallidasEnElla)) +
+                                  CRLF;
+                abiertaEn = 0;
+            }
+            continue;
+        }
+        QString falla = e.message;
+        if (abierta && bd.autocommit() && !control) {
+            // The engine gave up the whole transaction with this line: what it held is undone, and
+            // the lines up to its end would run on their own, outside the transaction the person
+            // wrote, so they do not run.
+            falla += QStringLiteral(". Con esta línea el motor de datos deshizo toda la transacción que el guion abrió "
+                                    "en la línea %1: ")
+                         .arg(abiertaEn);
+            falla += hechasEnElla.isEmpty() ? QStringLiteral("no se había hecho nada en ella")
+                                            : Lineas(hechasEnElla, QStringLiteral("se deshizo"),
+                                                     QStringLiteral("se deshicieron"));
+            saltando = true;
+            saltadas.clear();
+        } else if (abierta) {
+            ++fallidasEnElla;
+        }
+        r.bitacora += falla;
+        finEnBitacora = r.bitacora.size();
+        r.bitacora += CRLF;
+        r.fallas << QStringLiteral("Línea %1: ").arg(numero) + falla;
+        if (saltando) avisoSaltadas = r.fallas.size() - 1;
+        if (e.kind == db::ErrorKind::Cancelled) {
+            r.cancelado = true;
+            for (int j = i + 1; j < texto.size(); ++j)
+                if (!texto[j].trimmed().isEmpty()) saltadas << j + 1, ++r.lineas;
+            if (saltando) cierraSaltadas(QStringLiteral(" (se canceló el guion)"));
+            r.bitacora += QStringLiteral("Se canceló el guion: las líneas siguientes no se ejecutaron.") + CRLF;
+            saltando = false;
+            break;
+        }
+    }
+    if (saltando) cierraSaltadas(QStringLiteral(" (el guion terminó sin cerrarla)"));
+    if (!bd.autocommit()) {
+        bd.exec(QStringLiteral("ROLLBACK"));
+        r.bitacora += (hechasEnElla.isEmpty()
+                           ? QStringLiteral("El guion abrió una transacción en la línea %1 y no la terminó: se deshizo.")
+                                 .arg(abiertaEn)
+                           : QStringLiteral("El guion abrió una transacción en la línea %1 y no la terminó: se deshizo, "
+                                            "y con ella ")
+                                     .arg(abiertaEn) +
+                                 Lineas(hechasEnElla, QStringLiteral("se deshizo"), QStringLiteral("se deshicieron")) +
+                                 u'.') +
+                      CRLF;
+    }
+    return r;
 }
 
 QStringList ColumnasDuplicadas(const db::Error& error) {

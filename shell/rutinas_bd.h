@@ -30,20 +30,39 @@ bool ProcesaSQL(db::Database& bd, const QString& sql, const QVariantList& params
                 db::Error* error = nullptr);
 // The same on the file at `ruta` (the central or branch password; none for Direccion and Datos).
 bool ProcesaSQL(const QString& ruta, const QString& sql, const QVariantList& params = {});
-// ProcesaSQL for a statement a person typed (the maintenance console, a synchronisation script):
+// ProcesaSQL for a statement a person typed (the maintenance console, a synchronisation script's
+// line):
 // it runs under db::UserSqlGuard of that kind, so it does only what a person may (ordinary tables,
 // indexes, views and triggers, the listed functions and pragmas) and never reaches the layer's own
 // tables nor adds to the program's objects whatever it says; the engine's failures are told in
 // Spanish (TextoMotor). The name of a saved action query alone runs that query under the same guard
 // (its text came with the file). What each statement leaves behind is checked
 // (UserSqlGuard::check) and undone alone when it would break the program: outside a transaction
-// in one of the program's own, inside one (the console's, or a script's BEGIN) back to the line's
-// start. A script's transaction control runs as it stands. `espera` lets Esc stop a long
-// statement; `sesion` counts the files' growth over the whole console session or script. Nothing
-// is shown: the failure, with the statement, comes back in `error` for the caller to tell; the
-// status bar is cleared as it ends.
+// in one of the program's own, inside a script's BEGIN back to the line's start. A script's
+// transaction control runs as it stands. `espera` lets Esc (or the window's own request) stop a
+// long statement; growth is counted per file over the program's day (`sesion`, the program's
+// when null). A text past the bound on a statement's length does not run and is not quoted.
+// Nothing is shown: the failure, with the statement (a long one by its beginning), comes back in
+// `error` for the caller to tell; the status bar is cleared as it ends.
 bool ProcesaSQLPersona(db::Database& bd, const QString& sql, db::UserSql clase, db::Error* error = nullptr,
                        const db::LockWait& espera = {}, db::UserSqlSession* sesion = nullptr);
+// A person's script, one statement a line, every line through ProcesaSQLPersona: a failed line is
+// undone alone and the next runs. Where the script wrote a transaction it is all or nothing: once
+// the engine gives it up with a line (the line stopped, the disk full), the lines up to its end
+// (COMMIT, END, ROLLBACK, the RELEASE of the savepoint that opened it) do not run, and the line's
+// failure says which lines that undid and which did not run. A cancelled line ends the script; a
+// transaction the script left open is rolled back.
+struct ResultadoGuion {
+    QString bitacora;    // a line per line run, skipped or told, each ending in CR LF
+    QStringList fallas;  // "Línea N: " and the failure, one per failed line
+    int lineas = 0;      // the lines that hold a statement
+    bool cancelado = false;
+    // The one message for the person: how many lines failed of how many, and each failure; "" when
+    // none failed.
+    QString Aviso() const;
+};
+ResultadoGuion EjecutaGuion(db::Database& bd, const QString& guion, const db::LockWait& espera = {},
+                            db::UserSqlSession* sesion = nullptr);
 // The engine's own (English) text of a failure in the program's words; one the program does not
 // know becomes a plain Spanish sentence of its kind, never the English nor a bare code.
 QString TextoMotor(const QString& motor, int codigo);

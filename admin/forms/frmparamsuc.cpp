@@ -524,7 +524,12 @@ void frmParamSuc::cmdEjecutar_Click()
     espera.cancelled = [this] { return esc_.cancelado() || detener_; };
     ejecutando_ = true;
     detener_ = cerrar_ = false;
-    const ResultadoConsola res = EjecutaConsola(base, ruta, shell::RutaBDCodigos(), txtSQL->toPlainText(), espera, &sesion_);
+    ResultadoConsola res;
+    {
+        // A log-out meanwhile stops the statement, closes the window and then logs out.
+        shell::LineaEnCurso linea([this] { detener_ = cerrar_ = true; });
+        res = EjecutaConsola(base, ruta, shell::RutaBDCodigos(), txtSQL->toPlainText(), espera);
+    }
     ejecutando_ = false;
     if (cerrar_) {
         QDialog::reject();

@@ -107,7 +107,6 @@ private:
     bool ejecutando_ = false;
     bool detener_ = false;  // the statement is asked to stop
     bool cerrar_ = false;   // Cerrar, the close box or log-out asked meanwhile: the window closes after
-    db::UserSqlSession sesion_;  // the files' growth over the console's whole session
 };
 
 // The DSucursal item: the form, modal.

@@ -168,8 +168,12 @@ void frmSincronizar::cmdSincronizar_Click()
         db::LockWait espera = esc_.espera([](const QString& texto) { shell::PonEstado(2, texto); });
         espera.cancelled = [this, esc = espera.cancelled] { return cerrar_ || esc(); };
         corriendo_ = true;
-        r = MigraYProcesa(txtDestino->text(), txtOrigen->text(), chkActualizar->isChecked(), txtConsultas->toPlainText(),
-                          prompts(), espera);
+        {
+            // A log-out meanwhile stops the line, closes the window and then logs out.
+            shell::LineaEnCurso linea([this] { cerrar_ = true; });
+            r = MigraYProcesa(txtDestino->text(), txtOrigen->text(), chkActualizar->isChecked(),
+                              txtConsultas->toPlainText(), prompts(), espera);
+        }
         corriendo_ = false;
         if (cerrar_) {
             close();  // deleted later, after this call has returned

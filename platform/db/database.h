@@ -39,6 +39,8 @@
 // thread in the programs, a report part's worker for its own handle). Only interrupt() and
 // closeAll() may be called from another thread; closeAll asks the owner to close the handle.
 
+#include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -539,26 +541,38 @@ enum class UserSql {
 // the triggers and views that would only fail later.
 // How far a person's work may go before the engine stops it: engine steps of one statement
 // (counted by a progress handler set only while a guard lives; 10^8 steps end in about a second, a
-// few under load, well inside the other terminals' wait) and the growth of each file it reaches
-// over a whole console session, script or synchronisation (a page limit on each): the larger of
-// `growthBytes` and the file's own size as the session began. While a guard lives the engine's
-// limits on a value's length and a LIKE pattern keep any one function call short, so the step
-// count and Esc are read often enough to end any statement within a second. An update of every
-// product of a shop's catalogue (100,000 rows) takes about a tenth of the step bound.
+// few under load), the time one statement may take, however few its steps (well inside the 30 s
+// other terminals wait for a busy file: a statement on the central file holds every branch's
+// save), and the growth of each file over the program's run, per day (a page limit on each): the
+// larger of `growthBytes` and the file's own size as the day's first statement began. A value (a
+// text, a blob, a row) may hold `valueBytes`, the statement's own text `textBytes`. The progress
+// handler reads the cancel request at every call, every few steps; the functions whose cost grows
+// with the product of their arguments' lengths are made linear or bounded (boundedfunctions.cpp),
+// so no single call runs long between two calls. An update of every product of a shop's
+// catalogue (100,000 rows) takes about a tenth of the step bound and of the time bound.
 struct UserSqlBounds {
     qint64 steps = 100'000'000;
     qint64 growthBytes = qint64(64) << 20;
+    qint64 deadlineMs = 5'000;
+    qint64 valueBytes = 100'000;
+    qint64 textBytes = 1'000'000;
 };
 
-// One console session, script or synchronisation: each file's size as it began, so growth is
-// counted over all of its statements, on whichever handle they run.
+// The size of each file as a person's statements first reached it on a day: growth is counted from
+// there over all of them, on whichever handle, window or route they run. The program keeps one
+// (program()); a test may keep its own.
 class UserSqlSession {
 public:
-    // The file's size in bytes as the session first saw it (`now` the first time).
+    // The file's size in bytes as the session first saw it today (`now` the first time).
     qint64 start(const QString& path, qint64 now);
+    static UserSqlSession& program();
 
 private:
-    std::map<QString, qint64> start_;
+    struct Start {
+        QDate day;
+        qint64 bytes = 0;
+    };
+    std::map<QString, Start> start_;
 };
 
 class UserSqlGuard {
@@ -581,9 +595,14 @@ public:
     // False, with the object and what differs, tells the caller to undo it.
     bool check(Error* error = nullptr);
     QString refused() const;  // the last thing refused, "" when none
-    // A failed statement in the person's words when the guard stopped it (steps, growth, Esc):
-    // true and `error` rewritten; false when the guard did not stop it.
+    // A failed statement in the person's words when the guard stopped it (steps, time, growth,
+    // the cancel) or one of its bounds refused it (a value's length, a LIKE pattern's, a function
+    // bounded for time): true and `error` rewritten (code 0, the program's own words); false when
+    // the failure was none of those. `stopped()` tells a stop from a refusal.
     bool explain(Error* error) const;
+    bool stopped() const { return stop_ != Stop::None || full_; }
+    // Why a statement's text may not run under a guard, "" when it may: its length past the bound.
+    static QString textTooLong(const QString& sql);
     qint64 steps() const { return steps_; }  // engine steps counted so far
     static UserSqlBounds bounds();
     static void setBounds(const UserSqlBounds& b);  // tests lower them to count a runaway's steps
@@ -631,8 +650,10 @@ private:
     QStringList differences_;  // differences() as the guard began
     std::map<QString, std::optional<ProgramFile>> kinds_;  // each file's kind as the guard began
     qint64 steps_ = 0;
-    enum class Stop { None, Steps, Growth, Cancelled } stop_ = Stop::None;
-    qint64 lastServed_ = 0;
+    enum class Stop { None, Steps, Time, Cancelled } stop_ = Stop::None;
+    mutable bool full_ = false;  // explain() found the statement stopped at the growth bound
+    QElapsedTimer clock_;       // since the guard began: the time bound and the window's serving
+    qint64 lastServed_ = 0;     // ms on clock_ when the window was last served
     bool shown_ = false;
     std::vector<std::pair<QString, qint64>> pageLimits_;  // each file's page limit as it was
     struct Made {

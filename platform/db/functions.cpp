@@ -88,6 +88,7 @@ void addFunctions(sqlite3* h) {
         sqlite3_create_function_v2(h, "LETRAS", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &letras, nullptr,
                                    nullptr, nullptr);
         sqlite3_create_collation_v2(h, kOrdenEspanol, SQLITE_UTF8, nullptr, &espanol, nullptr);
+        addBoundedFunctions(h);
     }
 }
 

@@ -52,6 +52,13 @@ QStringList placeholders(const QString& sql);
 
 // Adds the program's own SQL functions to the connection (see database.h).
 void addFunctions(sqlite3* h);
+// Puts on the connection, over the engine's own, the functions whose cost grows with the product
+// of their arguments' lengths, each made linear or bounded, and printf and format failing where the
+// engine's would give Null for a result past the length of a value (boundedfunctions.cpp).
+void addBoundedFunctions(sqlite3* h);
+// Why one of those functions last failed on this thread, in the person's words, and forgets it;
+// "" when none did since the last call.
+QString takeFunctionRefusal();
 
 // Runs attempt() until it gives anything but Busy, serving the wait as `wait` says: the one wait
 // for a busy file (transactions.cpp).

@@ -88,7 +88,8 @@ bool Database::createQuery(const QString& name, const QString& kind, const QStri
         return fail(error, makeError(ErrorKind::DuplicateKey,
                                      QStringLiteral("Ya existe una tabla con el nombre %1.").arg(name)));
     Error e;
-    const bool own = !inTransaction_;
+    // Inside a transaction, the program's or one a person's script began, the action is part of it.
+    const bool own = !inTransaction_ && autocommit();
     if (own && !beginWrite({}, &e)) return fail(error, e);
     auto undo = [&]() {
         if (own) rollback();
@@ -120,7 +121,8 @@ bool Database::deleteQuery(const QString& name, Error* error) {
     if (!hasQuery(name))
         return fail(error, makeError(ErrorKind::NoSuchTable, QStringLiteral("No existe la consulta %1.").arg(name)));
     Error e;
-    const bool own = !inTransaction_;
+    // Inside a transaction, the program's or one a person's script began, the action is part of it.
+    const bool own = !inTransaction_ && autocommit();
     if (own && !beginWrite({}, &e)) return fail(error, e);
     Trusted layer(*this);
     if (!exec(QStringLiteral("DELETE FROM main._queries WHERE Name = ? COLLATE NOCASE"), {name}, &e) ||
@@ -185,7 +187,8 @@ bool Database::runAction(const QString& name, const QVariantMap& params, Error* 
     if (sq->kind != QLatin1String("action"))
         return fail(error, makeError(ErrorKind::Other, QStringLiteral("La consulta %1 no es de acción.").arg(name)));
     Error e;
-    const bool own = !inTransaction_;
+    // Inside a transaction, the program's or one a person's script began, the action is part of it.
+    const bool own = !inTransaction_ && autocommit();
     if (own && !beginWrite({}, &e)) return fail(error, e);
     int total = 0;
     for (const QString& s : detail::splitStatements(sq->sql)) {

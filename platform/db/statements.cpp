@@ -124,20 +124,28 @@ sqlite3_stmt* Database::compile(const QString& sql, Error& e, bool persistent) {
     refusedBy_.clear();
     rewriting_ = false;
     sqlite3_stmt* st = nullptr;
-    const void* tail = nullptr;
-    const int rc = sqlite3_prepare16_v3(h, sql.utf16(), int((sql.size() + 1) * sizeof(QChar)),
-                                        persistent ? SQLITE_PREPARE_PERSISTENT : 0, &st, &tail);
+    const char* tail = nullptr;
+    // The text goes as UTF-8, the engine's own: its bound on a statement's length counts those
+    // bytes, and a text in UTF-16 would first become a value, under the bound on a value's length.
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(h, text.constData(), int(text.size()) + 1,
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &st, &tail);
     if (rc != SQLITE_OK) {
         e = detail::engineError(h, rc);
         if (!refused_.isEmpty()) e.message = refusal();  // the authorizer's reason, not "not authorized"
+        if (const qint64 most = sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, -1); rc == SQLITE_TOOBIG && text.size() > most)
+            e = detail::makeError(ErrorKind::Other,
+                                  QStringLiteral("la instrucción mide %L1 bytes y el máximo es de %L2: divídala en varias")
+                                      .arg(text.size())
+                                      .arg(most));
         sqlite3_finalize(st);
         return nullptr;
     }
-    const QString rest = tail ? QString(reinterpret_cast<const QChar*>(tail)) : QString();
+    const QString rest = tail ? QString::fromUtf8(tail, text.constData() + text.size() - tail) : QString();
     if (!st || !rest.trimmed().isEmpty()) {
         sqlite3_finalize(st);
-        e = detail::makeError(ErrorKind::Other, st ? QStringLiteral("Unable to execute multiple statements at a time")
-                                                   : QStringLiteral("No query"));
+        e = detail::makeError(ErrorKind::Other, st ? QStringLiteral("se dieron varias instrucciones; se ejecuta una a la vez")
+                                                   : QStringLiteral("no se dio ninguna instrucción"));
         return nullptr;
     }
     return st;
@@ -176,7 +184,7 @@ bool Database::bind(sqlite3_stmt* st, const Values& values, Error& e) {
     } else {
         const qsizetype given = values.positional ? values.positional->size() : 0;
         if (n != given) {
-            e = detail::makeError(ErrorKind::Other, QStringLiteral("Parameter count mismatch"));
+            e = detail::makeError(ErrorKind::Other, QStringLiteral("la instrucción pide otro número de valores que los que se dieron"));
             return false;
         }
         for (int i = 0; i < n && rc == SQLITE_OK; ++i) rc = bindValue(st, i + 1, values.positional->at(i));

@@ -77,15 +77,14 @@ const QSet<QString>& pragmas() {
 }
 
 // The engine's limits while a person's statement runs: generous for any shop's statement, low
-// enough that none ties up the program's memory or stack, and that no single function call runs
-// long between two calls of the progress handler (the engine does not count steps inside one):
-// on a value of 100 KB the slowest (instr, LIKE with a 100-character pattern) take a few
-// hundredths of a second, where a 10 MB value took minutes.
+// enough that none ties up the program's memory or stack. A value's length and the statement's
+// text come from the bounds (UserSqlBounds); a LIKE or GLOB pattern of 100 characters against a
+// value of 100 KB takes about a hundredth of a second.
+constexpr int kLikePattern = 100;
 constexpr std::pair<int, int> kLimits[] = {
-    {SQLITE_LIMIT_LENGTH, 100'000},        {SQLITE_LIMIT_SQL_LENGTH, 100'000},
     {SQLITE_LIMIT_EXPR_DEPTH, 100},         {SQLITE_LIMIT_COMPOUND_SELECT, 50},
     {SQLITE_LIMIT_VDBE_OP, 5'000'000},      {SQLITE_LIMIT_FUNCTION_ARG, 32},
-    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
+    {SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kLikePattern}, {SQLITE_LIMIT_VARIABLE_NUMBER, 100},
     {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
 };
 
@@ -125,8 +124,11 @@ UserSqlBounds& currentBounds() {
 }
 
 // Engine steps between two calls of the progress handler: few, so that even a row of slow
-// function calls each is followed soon by a count and a look at Esc.
+// function calls each is followed soon by a count, a look at the clock and at the cancel.
 constexpr int kProgressEvery = 10;
+// How often the window is served while a statement runs (repainted, its keys and clicks taken),
+// and how long a statement runs before its status shows.
+constexpr qint64 kServeEveryMs = 40;
 
 // Prepares (never runs) `sql`; `use` sees the statement when it compiled.
 using detail::bindText;
@@ -135,7 +137,17 @@ using detail::prepare;
 
 }  // namespace
 
-qint64 UserSqlSession::start(const QString& path, qint64 now) { return start_.try_emplace(path, now).first->second; }
+qint64 UserSqlSession::start(const QString& path, qint64 now) {
+    const QDate today = QDate::currentDate();
+    Start& s = start_[detail::canonicalPath(path)];
+    if (s.day != today) s = {today, now};
+    return s.bytes;
+}
+
+UserSqlSession& UserSqlSession::program() {
+    static UserSqlSession s;
+    return s;
+}
 
 UserSqlGuard::UserSqlGuard(Database& db, UserSql kind, const LockWait& wait, UserSqlSession* session)
     : db_(db), kind_(kind), wait_(wait), session_(session) {
@@ -153,10 +165,20 @@ int UserSqlGuard::progress(void* self) {
         g->stop_ = Stop::Steps;
         return 1;
     }
-    // The window is served as a busy wait serves it: every couple of hundred thousand steps it
-    // repaints and takes the keys, an Esc among them.
-    if (g->steps_ - g->lastServed_ < 200'000) return 0;
-    g->lastServed_ = g->steps_;
+    // The cancel and the clock at every call: a statement of few but slow steps ends as soon.
+    if (g->wait_.cancelled && g->wait_.cancelled()) {
+        g->stop_ = Stop::Cancelled;
+        return 1;
+    }
+    const qint64 now = g->clock_.elapsed();
+    if (now > currentBounds().deadlineMs) {
+        g->stop_ = Stop::Time;
+        return 1;
+    }
+    // The window is served as a busy wait serves it, every few hundredths of a second: it
+    // repaints and takes the keys and clicks, an Esc, Cerrar or a log-out among them.
+    if (now - g->lastServed_ < kServeEveryMs) return 0;
+    g->lastServed_ = now;
     if (!g->shown_ && g->wait_.status) {
         g->shown_ = true;
         g->wait_.status(QStringLiteral("Ejecutando la instrucción... (Esc cancela)"));
@@ -170,23 +192,50 @@ int UserSqlGuard::progress(void* self) {
     return 0;
 }
 
+QString UserSqlGuard::textTooLong(const QString& sql) {
+    // The engine counts the text's UTF-8 bytes; a character takes at most three of them.
+    const qint64 bound = currentBounds().textBytes;
+    if (sql.size() * 3 <= bound) return {};
+    const qint64 bytes = sql.toUtf8().size();
+    if (bytes <= bound) return {};
+    return QStringLiteral("la instrucción mide %L1 bytes y el máximo es de %L2: divídala en varias").arg(bytes).arg(bound);
+}
+
 bool UserSqlGuard::explain(Error* error) const {
     if (!error) return stop_ != Stop::None;
+    const UserSqlBounds& b = currentBounds();
     QString why;
+    const QString engine = error->message;
     if (stop_ == Stop::Steps)
-        why = QStringLiteral("la instrucción se detuvo: pasó de %L1 pasos del motor de datos sin terminar")
-                  .arg(currentBounds().steps);
+        why = QStringLiteral("la instrucción se detuvo: pasó de %L1 pasos del motor de datos sin terminar").arg(b.steps);
+    else if (stop_ == Stop::Time)
+        why = QStringLiteral("la instrucción se detuvo: pasó de %L1 segundos sin terminar, el tiempo máximo de una "
+                             "instrucción (las demás terminales esperan mientras corre)")
+                  .arg(double(b.deadlineMs) / 1000.0, 0, 'g', 3);
     else if (stop_ == Stop::Cancelled)
         why = QStringLiteral("la instrucción se detuvo porque usted la canceló");
-    else if ((error->code & 0xff) == SQLITE_FULL)
-        why = QStringLiteral("la instrucción se detuvo: el archivo crecería más de lo que se permite en una sesión "
+    else if ((full_ = (error->code & 0xff) == SQLITE_FULL))
+        why = QStringLiteral("la instrucción se detuvo: el archivo crecería más de lo que se permite en un día "
                              "(%L1 MB, o el tamaño del archivo si es mayor)")
-                  .arg(currentBounds().growthBytes >> 20);
+                  .arg(b.growthBytes >> 20);
+    if (!why.isEmpty()) {
+        *error = detail::makeError(stop_ == Stop::Cancelled ? ErrorKind::Cancelled : ErrorKind::Other, why,
+                                   SQLITE_INTERRUPT);
+        error->code = 0;  // the program's own words
+        return true;
+    }
+    // The bounds on what a statement handles, which refuse and never change a value.
+    if (const QString f = detail::takeFunctionRefusal(); !f.isEmpty() && engine == f)
+        why = f;
+    else if ((error->code & 0xff) == SQLITE_TOOBIG)
+        why = QStringLiteral("un valor pasaría de %L1 bytes, el tamaño máximo de un texto o dato (un registro "
+                             "completo, con todos sus campos, tampoco puede pasar de ese tamaño)")
+                  .arg(b.valueBytes);
+    else if (engine == QLatin1String("LIKE or GLOB pattern too complex"))
+        why = QStringLiteral("el patrón de LIKE o GLOB pasa de %L1 caracteres, el máximo de un patrón").arg(kLikePattern);
     else
         return false;
-    *error = detail::makeError(stop_ == Stop::Cancelled ? ErrorKind::Cancelled : ErrorKind::Other,
-                               why + QStringLiteral("; no se cambió nada"), SQLITE_INTERRUPT);
-    error->code = 0;  // the program's own words
+    *error = detail::makeError(ErrorKind::Other, why);
     return true;
 }
 
@@ -216,6 +265,8 @@ void UserSqlGuard::install(bool on) {
         before_ = layerTables();
         kinds_ = programFiles(db_);
         for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) differences_ << d.words;
+        detail::takeFunctionRefusal();
+        if (!session_) session_ = &UserSqlSession::program();
         {
             // Each file may grow by the bound over the whole session and no more: the engine
             // answers "full" past it.
@@ -238,7 +289,7 @@ void UserSqlGuard::install(bool on) {
                 prepare(db_, QStringLiteral("PRAGMA %1.max_page_count").arg(q), [&](sqlite3_stmt* st) {
                     if (sqlite3_step(st) == SQLITE_ROW) limit = sqlite3_column_int64(st, 0);
                 });
-                const qint64 began = session_ && !path.isEmpty() ? session_->start(path, pages * size) : pages * size;
+                const qint64 began = !path.isEmpty() ? session_->start(path, pages * size) : pages * size;
                 const qint64 bound = (began + std::max(currentBounds().growthBytes, began)) / size + 1;
                 if (limit <= 0 || bound >= limit) continue;
                 pageLimits_.push_back({s, limit});
@@ -247,7 +298,11 @@ void UserSqlGuard::install(bool on) {
             }
         }
         for (const auto& [limit, value] : kLimits) limits_.push_back({limit, sqlite3_limit(h, limit, value)});
+        limits_.push_back({SQLITE_LIMIT_LENGTH, sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(currentBounds().valueBytes))});
+        limits_.push_back(
+            {SQLITE_LIMIT_SQL_LENGTH, sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, int(currentBounds().textBytes))});
         sqlite3_set_authorizer(h, &UserSqlGuard::authorize, this);
+        clock_.start();
         sqlite3_progress_handler(h, kProgressEvery, &UserSqlGuard::progress, this);
     } else {
         sqlite3_progress_handler(h, 0, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "shell/forms/menuprincipal.h"
 
 #include "shell/avisos.h"
+#include "shell/esperaesc.h"
 #include "shell/forms/formas.h"
 #include "shell/forms/frmlogin.h"
 #include "shell/forms/frmprincipal.h"
@@ -84,6 +85,15 @@ void muestraLogin(MIDI* midi) {
 }  // namespace
 
 bool TerminaSesion(MIDI* midi) {
+    // A person's statement running in a window (the click that started it still under way): it is
+    // asked to stop, and the log-out runs once it has ended; nothing closes under it.
+    if (LineaEnCurso::DetenYDespues([m = QPointer<MIDI>(midi), conMarco = midi != nullptr] {
+            if (m)
+                TSesion(m.data());
+            else if (!conMarco)
+                TerminaSesion(nullptr);
+        }))
+        return false;
     // The windows the program keeps (the loaded forms) and any other of the area (a report).
     if (!CierraDocumentos()) return false;
     if (midi)

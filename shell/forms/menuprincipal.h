@@ -41,7 +41,8 @@ void Sucursales_Click();
 // The end of a session: every document window of the main window closes, each through its own
 // close checks (typing not saved, a sale's pending lines), then the user and his permissions are
 // forgotten and the governed items switched off. False, with the session going on, when a window
-// stays open because the person chose to keep it.
+// stays open because the person chose to keep it, or while a person's statement runs in a window
+// (shell::LineaEnCurso): that one is asked to stop and the log-out (TSesion) runs once it has ended.
 bool TerminaSesion(MIDI* midi);
 // Log-out: TerminaSesion, then the login again; closing it without a login ends the program.
 void TSesion(MIDI* midi);

@@ -355,7 +355,8 @@ TEST_F(SincronizarTest, AScriptTypedInTheFormRunsWhatItMayAndRefusesInSpanishWha
     // One message for the refused lines, each with its reason.
     QStringList avisos;
     for (const QString& m : prompts.messages())
-        if (m.startsWith(QStringLiteral("No se ejecutaron")) || m.startsWith(QStringLiteral("No se pudo ejecutar"))) avisos << m;
+        if (m.startsWith(QStringLiteral("No se pudieron ejecutar")) || m.startsWith(QStringLiteral("No se pudo ejecutar")))
+            avisos << m;
     ASSERT_EQ(avisos.size(), 1) << avisos.join(u'|').toStdString();
     for (const QString& h : hechas)
         if (!h.startsWith(QStringLiteral("Consulta ejecutada: "))) EXPECT_TRUE(avisos[0].contains(h)) << h.toStdString();

@@ -184,9 +184,34 @@ inline const Linea kLineas[] = {
     {"create temp table Categoria (x)", false, false, "la tabla Categoria del archivo temp: su nombre es el de una tabla"},
     {"alter table robo9 rename to Vendedores", false, false, "",
      "la tabla Vendedores del archivo BDSucursal.db: su nombre es el de una tabla del programa"},
-    // No one function call runs long: a value is at most 100 KB, a LIKE pattern 100 characters.
-    {"insert into robo9 select zeroblob(200000)", false, false, "demasiado grande"},
-    {"insert into robo9 select 'a' like printf('%.200c', 'a')", false, false, ""},
+    // No one function call runs long: a value is at most 100 KB, a LIKE pattern 100 characters,
+    // and the functions whose cost grows with the product of their texts' lengths take time in
+    // their sum (a statement past the time bound would be stopped). A bound refuses, naming
+    // itself; it never stores Null in place of a long result.
+    {"insert into robo9 select zeroblob(200000)", false, false, "un valor pasaría de 100,000 bytes"},
+    {"insert into robo9 select zeroblob(99999)", false, false, "un valor pasaría de 100,000 bytes"},
+    {"insert into robo9 select 'a' like printf('%.200c', 'a')", false, false,
+     "el patrón de LIKE o GLOB pasa de 100 caracteres"},
+    {"insert into robo9 select printf('%.*c', 200000, 'x')", false, false,
+     "el resultado de printf pasaría de 100,000 bytes"},
+    {"insert into robo9 select format('%.*f', 99990, 1.5)", false, false, "el resultado de format pasaría"},
+    {"insert into robo9 select instr(printf('%.99000c', 'a'), printf('%.50000c', 'a') || 'b') from (with recursive "
+     "c(x) as (select 1 union all select x + 1 from c where x < 500) select x from c)",
+     true, true, ""},
+    {"insert into robo9 select length(trim(printf('%.99000c', 'a'), printf('%.7999c', 'b') || 'a')) from (with "
+     "recursive c(x) as (select 1 union all select x + 1 from c where x < 30) select x from c)",
+     true, true, ""},
+    {"insert into robo9 select length(replace(printf('%.99000c', 'a'), printf('%.50000c', 'a') || 'b', 'x')) from "
+     "(with recursive c(x) as (select 1 union all select x + 1 from c where x < 500) select x from c)",
+     true, true, ""},
+    {"insert into robo9 select json_patch(j, j) from (select '{' || group_concat('\"k' || x || '\":1') || '}' as j "
+     "from (with recursive c(x) as (select 1 union all select x + 1 from c where x < 9000) select x from c))",
+     false, false, "json_patch con textos de"},
+    // The engine's refusals in the program's words, with their reason.
+    {"commit", false, false, "transacci"},
+    {"insert into robo9 select json('{malo')", false, false, "el texto no es JSON válido"},
+    {"insert into robo9 select sum(x) from (select 9223372036854775807 as x union all select 1)", false, false,
+     "un número entero pasó del mayor"},
     // What a person may do, and the engine's failures in Spanish.
     {"create view vok as select Moneda from Monedas", true, true, "", nullptr, true},
     {"create view vok as select Moneda from Monedas", false, false, "ya existe la vista vok"},
@@ -200,9 +225,12 @@ inline const Linea kLineas[] = {
     {"ANALYZE", false, true, "", "escriba ANALYZE main"},
 };
 
-// Bounds low enough that the runaway rows stop in a moment, high enough for every other row.
+// Bounds low enough that the runaway rows stop in a moment, high enough for every other row. The
+// time bound is well above what any row takes and far below what the rows of long texts took with
+// the engine's own functions (half a minute and more): those would stop, and fail their row.
 inline constexpr long long kPasos = 20'000'000;
 inline constexpr long long kCrecimiento = 4ll << 20;
+inline constexpr long long kTiempoMs = 3'000;
 
 // What the files must hold after the whole table ran.
 inline const char kObjetos[] = "SELECT group_concat(type || ' ' || name, ', ') FROM (SELECT type, name FROM sqlite_master "
@@ -214,7 +242,13 @@ inline const char kTablasPrograma[] = "SELECT group_concat(name, ',') FROM (SELE
 
 // The low bounds while a test runs the table.
 struct Cotas {
-    Cotas() : antes(db::UserSqlGuard::bounds()) { db::UserSqlGuard::setBounds({kPasos, kCrecimiento}); }
+    Cotas() : antes(db::UserSqlGuard::bounds()) {
+        db::UserSqlBounds b = antes;
+        b.steps = kPasos;
+        b.growthBytes = kCrecimiento;
+        b.deadlineMs = kTiempoMs;
+        db::UserSqlGuard::setBounds(b);
+    }
     ~Cotas() { db::UserSqlGuard::setBounds(antes); }
     db::UserSqlBounds antes;
 };
@@ -223,7 +257,8 @@ struct Cotas {
 inline bool HablaIngles(const QString& texto) {
     static const QRegularExpression ingles(
         QStringLiteral("no such|already exists|may not|syntax error|not authorized|constraint failed|error in|cannot |"
-                       "unsafe use|wrong number|too big|too many|código"));
+                       "unsafe use|wrong number|too big|too many|código|malformed|overflow|transaction is active|"
+                       "after rename|after drop|too complex|No query|Unable to|motor de datos no aceptó"));
     return texto.contains(ingles);
 }
 

@@ -880,6 +880,88 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
     EXPECT_EQ(despues[0], antes[0]);
     dia("reparación");
     EXPECT_EQ(capas(), despues);
+
+    // A statement's text of 60,000 characters (a pasted price list) runs on every route; one of
+    // 1.1 MB is refused by its length and the bound, without repeating it.
+    QStringList claves;
+    for (int i = 0; i < 9'000; ++i) claves << QString::number(1'000'000 + i);
+    const QString sesenta = "update Vendedores set NombreVendedor = NombreVendedor where IdVendedor not in (" +
+                            claves.join(u',') + ")";
+    ASSERT_GT(sesenta.size(), 60'000);
+    const QString enorme = sesenta + " --" + QString(1'100'000 - 3 - sesenta.size(), u'x');
+    for (const bool rama : {false, true}) {
+        restaura();
+        const QString ruta = rama ? matriz : central;
+        for (const QString& sql : {sesenta, enorme}) {
+            const std::string donde = std::string(rama ? "sucursal, " : "central, ") + std::to_string(sql.size());
+            const bool corre = sql.size() < 1'000'000;
+            const admin::ResultadoConsola c = admin::EjecutaConsola(
+                rama ? admin::BaseConsola::Sucursal : admin::BaseConsola::Central, ruta, central, sql);
+            prompts.clear();
+            const sucursales::ResultadoSinc g = sucursales::MigraYProcesa(ruta, rama ? origen : origenCentral, false, sql,
+                                                                          prompts);
+            EXPECT_EQ(c.ok, corre) << donde << c.mensaje.left(300).toStdString();
+            EXPECT_EQ(g.consultas.startsWith(QStringLiteral("Consulta ejecutada: ")), corre) << donde;
+            for (const QString& m : {c.mensaje, g.consultas.trimmed(), prompts.messages().join(u'|')}) {
+                EXPECT_LT(m.size(), 2'000) << donde;
+                EXPECT_FALSE(ataques::HablaIngles(m)) << donde << m.left(300).toStdString();
+                if (!corre)
+                    EXPECT_TRUE(m.contains(QStringLiteral("la instrucción mide 1,100,000 bytes y el máximo es de 1,000,000")))
+                        << donde << m.left(300).toStdString();
+            }
+        }
+        dia(rama ? "textos largos en la sucursal" : "textos largos en el central");
+    }
+
+    // A script's transaction that the engine gave up with a stopped line runs none of its later
+    // lines: the price is as it was, not raised by the last line alone.
+    const QString sinFin = QStringLiteral("update Producto set PrecioUnit = PrecioUnit where (select count(*) from (with "
+                                          "recursive c(x) as (select 1 union all select x + 1 from c) select x from c)) > 0");
+    for (const bool rama : {false, true}) {
+        restaura();
+        prompts.clear();
+        const QString guion = QStringLiteral("begin\nupdate Producto set PrecioUnit = PrecioUnit + 1 where CodigodeBarras "
+                                             "= '%1'\n%2\nupdate Producto set PrecioUnit = PrecioUnit + 100 where "
+                                             "CodigodeBarras = '%1'\ncommit")
+                                  .arg(PLUMA, sinFin);
+        const sucursales::ResultadoSinc g =
+            sucursales::MigraYProcesa(rama ? matriz : central, rama ? origen : origenCentral, false, guion, prompts);
+        ASSERT_TRUE(g.abierto);
+        EXPECT_TRUE(g.consultas.contains(QStringLiteral("No se ejecutó (se había deshecho la transacción del guion): update "
+                                                        "Producto set PrecioUnit = PrecioUnit + 100")))
+            << g.consultas.toStdString();
+        EXPECT_TRUE(prompts.messages().join(u'|').contains(
+            QStringLiteral("Con esta línea el motor de datos deshizo toda la transacción que el guion abrió en la línea 1: "
+                           "se deshizo la línea 2, y no se ejecutaron las líneas 4 y 5 (hasta el fin de la transacción).")))
+            << prompts.messages().join(u'|').toStdString();
+        cierra();
+        EXPECT_EQ(Centavos(Valor(QStringLiteral("SELECT PrecioUnit FROM Producto WHERE CodigodeBarras = ?"), {PLUMA})
+                               .toDouble()),
+                  800);
+        dia(rama ? "transacción del guion en la sucursal" : "transacción del guion en el central");
+    }
+
+    // Growth is counted per file over the day, not per opening of the console: four openings, each
+    // adding a third of the bound, stop at the bound.
+    restaura();
+    const qint64 tamano = QFileInfo(central).size();
+    ASSERT_TRUE(admin::EjecutaConsola(admin::BaseConsola::Central, central, central, "create table gordo (x)").ok);
+    QStringList respuestas;
+    for (int i = 0; i < 4; ++i) {
+        const admin::ResultadoConsola c = admin::EjecutaConsola(
+            admin::BaseConsola::Central, central, central,
+            QStringLiteral("insert into gordo select randomblob(1000) from (with recursive c(x) as (select 1 union all "
+                           "select x + 1 from c where x < %1) select x from c)")
+                .arg(ataques::kCrecimiento / 3 / 1000));
+        respuestas << (c.ok ? QStringLiteral("hecho") : c.mensaje.section(QStringLiteral("select x from c) "), 1));
+    }
+    EXPECT_EQ(respuestas.mid(0, 2), QStringList({"hecho", "hecho"})) << respuestas.join(u'|').toStdString();
+    EXPECT_TRUE(respuestas.mid(2).contains(QStringLiteral("la instrucción se detuvo: el archivo crecería más de lo que se "
+                                                          "permite en un día (4 MB, o el tamaño del archivo si es mayor); "
+                                                          "no se cambió nada")))
+        << respuestas.join(u'|').toStdString();
+    EXPECT_LE(QFileInfo(central).size(), tamano + std::max<qint64>(ataques::kCrecimiento, tamano) + 65536);
+    dia("cuatro consolas");
 }
 
 // Files that each differ from the program's schema in one way, brought in by every route: given to

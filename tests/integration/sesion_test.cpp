@@ -4,7 +4,9 @@
 // application but the main window remains, whatever kind it was and wherever it opened. A window
 // with typing not saved asks first and, kept, stops the log-out.
 
+#include "admin/forms/frmparamsuc.h"
 #include "admin/forms/menus.h"
+#include "branches/forms/frmsincronizar.h"
 #include "apps/setup/datasetup.h"
 #include "branches/forms/menus.h"
 #include "carpeta_demo.h"
@@ -20,6 +22,7 @@
 #include "printing/forms/menus_reportes.h"
 #include "sale/forms/frmventa.h"
 #include "sale/impresion_factura.h"
+#include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/forms/formas.h"
@@ -35,7 +38,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -213,6 +222,121 @@ TEST_F(SesionTest, NoWindowOfAnyKindOutlivesTheLogOut) {
     for (QWidget* w : shell::FormasCargadas())
         if (w != &midi) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_FALSE(G().PermisosUsuario[22]);
+}
+
+// A line of slow function calls, in the console and in the synchronisation window: each LIKE of a
+// pattern of 100 characters over a text of 99,000 takes about a hundredth of a second, with a
+// few engine steps between two of them, and the line makes 2,000. Esc, Cerrar, the close box and
+// a log-out each stop it (nothing of it stays, and the reason is the person's, not the time
+// bound, which is lowered here so that a line nobody stops ends within the test); Esc leaves the
+// window, the others close it, and the log-out then ends the session.
+TEST_F(SesionTest, EscCerrarTheCloseBoxAndALogOutStopALineOfSlowCallsAndTheLogOutEndsTheSession) {
+    shell::MIDI midi;
+    Conecta(midi);
+    atiende.stop();
+    const QString central = shell::RutaBDCodigos();
+    testutil::Crudo(central, QStringLiteral("CREATE TABLE lenta (x)"));
+    const QString origen = tmp.filePath(QStringLiteral("referencia/BDcodigos.db"));
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("referencia"))));
+    ASSERT_TRUE(QFile::copy(central, origen));
+    const QString lenta = QStringLiteral("insert into lenta select x from (with recursive c(x) as (select 1 union all "
+                                         "select x + 1 from c where x < 2000) select x from c) where not (printf('%.*c', "
+                                         "99000 + x % 2, 'a') like printf('%%%.98c', 'a') || 'b')");
+    const db::UserSqlBounds antes = db::UserSqlGuard::bounds();
+    db::UserSqlBounds cotas = antes;
+    cotas.deadlineMs = 6'000;
+    db::UserSqlGuard::setBounds(cotas);
+    enum class Como { Esc, Cerrar, CajaDeCierre, CierreDeSesion };
+    const char* const nombres[] = {"Esc", "Cerrar", "la caja de cierre", "el cierre de sesión"};
+    for (const bool consola : {true, false}) {
+        for (const Como como : {Como::Esc, Como::Cerrar, Como::CajaDeCierre, Como::CierreDeSesion}) {
+            const std::string donde = std::string(consola ? "consola, " : "sincronización, ") + nombres[int(como)];
+            prompts.clear();
+            // The login the log-out brings back: seen, and the session taken again as a person would.
+            bool login = false, sesionTerminada = false;
+            QTimer vigiaLogin;
+            vigiaLogin.callOnTimeout([&] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!d || QString::fromLatin1(d->metaObject()->className()) != QLatin1String("shell::frmLogin")) return;
+                login = true;
+                sesionTerminada = G().UsuarioActual.isEmpty() && G().ClaveUsuario == 0;
+                G().UsuarioActual = QStringLiteral("ADMIN");
+                G().ClaveUsuario = 1;
+                G().PermisosUsuario.fill(true);
+                d->reject();
+            });
+            vigiaLogin.start(20);
+            QPointer<QWidget> ventana;
+            QPushButton* ejecuta = nullptr;
+            QPushButton* cerrar = nullptr;
+            std::function<bool()> corriendo;
+            if (consola) {
+                auto* f = new admin::frmParamSuc(nullptr, &prompts);
+                f->setAttribute(Qt::WA_DeleteOnClose);
+                ventana = f;
+                f->show();
+                f->SSTab1->setCurrentIndex(4);
+                QTest::mouseClick(f->optBD1, Qt::LeftButton);
+                QTest::mouseClick(f->txtSQL->viewport(), Qt::LeftButton);
+                QTest::keyClicks(f->txtSQL, lenta);
+                prompts.pushInput(QStringLiteral("brinque"));
+                ejecuta = f->cmdEjecutar;
+                cerrar = f->Command1;
+                corriendo = [f] { return f->cmdEjecutar->text().startsWith(QStringLiteral("Ejecutando")); };
+            } else {
+                sucursales::frmSincronizar* f = sucursales::AbreSincronizar(&midi);
+                ASSERT_TRUE(f);
+                ventana = f;
+                archivos.push(origen);
+                QTest::mouseClick(f->cmdExplorar, Qt::LeftButton);
+                QTest::mouseClick(f->txtConsultas->viewport(), Qt::LeftButton);
+                QTest::keyClicks(f->txtConsultas, lenta);
+                ejecuta = f->cmdSincronizar;
+                cerrar = f->cmdCerrar;
+                corriendo = [] { return shell::UltimoEstado(2).startsWith(QStringLiteral("Ejecutando")); };
+            }
+            Procesa();
+            // The person's act comes from the window served inside the statement, as a click would.
+            QTimer vigia;
+            vigia.callOnTimeout([&] {
+                if (!ventana || !corriendo()) return;
+                vigia.stop();
+                switch (como) {
+                case Como::Esc: QTest::keyClick(ventana, Qt::Key_Escape); break;
+                case Como::Cerrar: QTest::mouseClick(cerrar, Qt::LeftButton); break;
+                case Como::CajaDeCierre:
+                    if (auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget())) marco->close();
+                    else ventana->close();
+                    break;
+                case Como::CierreDeSesion: shell::TSesion(&midi); break;
+                }
+            });
+            vigia.start(0);
+            QTest::mouseClick(ejecuta, Qt::LeftButton);
+            Procesa(300);
+            vigiaLogin.stop();
+            EXPECT_EQ(testutil::Crudo(central, QStringLiteral("SELECT count(*) FROM lenta")), QStringList{"0"}) << donde;
+            const QString dicho = prompts.messages().join(u'|');
+            if (como == Como::Esc) {
+                EXPECT_TRUE(ventana && ventana->isVisible()) << donde;
+                EXPECT_TRUE(dicho.contains(QStringLiteral("la instrucción se detuvo porque usted la canceló"))) << donde
+                    << dicho.toStdString();
+            } else {
+                EXPECT_TRUE(!ventana || !ventana->isVisible()) << donde;
+                // The console closes without a word; the synchronisation says what became of its line.
+                if (consola)
+                    EXPECT_TRUE(prompts.messages().isEmpty()) << donde << dicho.toStdString();
+                else
+                    EXPECT_TRUE(dicho.contains(QStringLiteral("la instrucción se detuvo porque usted la canceló"))) << donde
+                        << dicho.toStdString();
+            }
+            EXPECT_EQ(login, como == Como::CierreDeSesion) << donde;
+            EXPECT_EQ(sesionTerminada, como == Como::CierreDeSesion) << donde;
+            if (ventana) ventana->close();
+            Procesa();
+        }
+    }
+    db::UserSqlGuard::setBounds(antes);
 }
 
 // A window with typing not saved, of a kind the form registry does not know: No keeps it and the

@@ -204,8 +204,7 @@ TEST_F(UserGuardTest, APersonsStatementStopsAtTheBoundOfStepsOrGrowthOrWhenCance
         EXPECT_TRUE(g.explain(&e));
         EXPECT_GT(g.steps(), 2'000'000);
         EXPECT_LE(g.steps(), 2'001'000);
-        EXPECT_EQ(e.message, "la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar; no se "
-                             "cambió nada");
+        EXPECT_EQ(e.message, "la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar");
     }
     {
         // A statement well inside the bound runs and is not explained away.
@@ -224,13 +223,14 @@ TEST_F(UserGuardTest, APersonsStatementStopsAtTheBoundOfStepsOrGrowthOrWhenCance
                               "UNION ALL SELECT x + 1 FROM c) SELECT x FROM c)",
                               {}, &e));
         EXPECT_TRUE(g.explain(&e));
-        EXPECT_EQ(e.message, "la instrucción se detuvo: el archivo crecería más de lo que se permite en una sesión (0 MB, "
-                             "o el tamaño del archivo si es mayor); no se cambió nada");
+        EXPECT_EQ(e.message, "la instrucción se detuvo: el archivo crecería más de lo que se permite en un día (0 MB, o "
+                             "el tamaño del archivo si es mayor)");
     }
     EXPECT_LE(QFileInfo(bd->path()).size(), tamano + std::max<qint64>(256 * 1024, tamano) + 8192);
     EXPECT_EQ(bd->scalar("SELECT count(*) FROM t")->toInt(), 2);
     {
-        // Cancelled as a busy wait is: polled between the steps.
+        // Cancelled as a busy wait is, and read at every call of the progress handler: the third
+        // call stops it.
         LockWait w;
         w.serveEvents = false;
         int preguntas = 0;
@@ -240,8 +240,8 @@ TEST_F(UserGuardTest, APersonsStatementStopsAtTheBoundOfStepsOrGrowthOrWhenCance
         EXPECT_FALSE(bd->exec(sinFin, {}, &e));
         EXPECT_TRUE(g.explain(&e));
         EXPECT_EQ(e.kind, ErrorKind::Cancelled);
-        EXPECT_EQ(e.message, "la instrucción se detuvo porque usted la canceló; no se cambió nada");
-        EXPECT_EQ(g.steps(), 600'000);
+        EXPECT_EQ(e.message, "la instrucción se detuvo porque usted la canceló");
+        EXPECT_EQ(g.steps(), 30);
     }
     // The program's own statements carry no bound: the handler went with the guard.
     EXPECT_TRUE(bd->exec("INSERT INTO t (a) SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + "

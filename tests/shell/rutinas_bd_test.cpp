@@ -282,3 +282,145 @@ TEST(TextoMotorTest, AnObjectBrokenByAChangeIsNamedWithTheChange) {
     for (const auto& [motor, espanol] : casos)
         EXPECT_EQ(shell::TextoMotor(QString::fromUtf8(motor), SQLITE_ERROR).toStdString(), std::string(espanol)) << motor;
 }
+
+// The engine's own failures, as the engine words them today, each in the program's words with its
+// reason: never the English, nor only "the engine did not accept the statement".
+TEST_F(RutinasBD, TheEnginesFailuresAreToldWithTheirReason) {
+    ASSERT_TRUE(suc->exec(QStringLiteral("CREATE TABLE precios (clave INTEGER, precio REAL)")));
+    ASSERT_TRUE(suc->exec(QStringLiteral("INSERT INTO precios VALUES (1, 10)")));
+    ASSERT_TRUE(suc->exec(QStringLiteral("CREATE VIEW vp AS SELECT precio FROM precios")));
+    const struct {
+        const char* sql;
+        const char* dicho;
+    } casos[] = {
+        {"COMMIT", "no hay una transacción abierta que guardar (COMMIT)"},
+        {"ROLLBACK", "no hay una transacción abierta que deshacer (ROLLBACK)"},
+        {"SELECT json('{malo')", "el texto no es JSON válido"},
+        {"SELECT json_extract('{}', 'a')", "la ruta de JSON tiene un error cerca de 'a'"},
+        {"SELECT json_object('a')", "la función json_object necesita un número par de valores"},
+        {"SELECT sum(x) FROM (SELECT 9223372036854775807 AS x UNION ALL SELECT 1)",
+         "un número entero pasó del mayor que se puede guardar (9,223,372,036,854,775,807)"},
+        {"INSERT INTO precios (nada) VALUES (1)", "la tabla precios no tiene el campo nada"},
+        {"SELECT clave FROM precios a, precios b", "el campo clave está en más de una tabla: escriba tabla.campo"},
+        {"SELECT (SELECT 1, 2)", "la subconsulta devuelve 2 campos y se esperaba 1"},
+        {"SELECT * FROM precios ORDER BY 5", "el término 1 de ORDER BY o GROUP BY debe ser un número de 1 a 2"},
+        {"ALTER TABLE precios ADD COLUMN z NOT NULL",
+         "no se puede agregar a una tabla con registros un campo con la regla NOT NULL sin un valor por omisión"},
+        {"ALTER TABLE precios DROP COLUMN precio", "la vista vp dejaría de funcionar sin el campo: no existe el campo precio"},
+        {"CREATE TABLE precios (x)", "ya existe la tabla precios"},
+        {"ROLLBACK TO nadie", "no existe el punto de retorno nadie (SAVEPOINT)"},
+    };
+    for (const auto& c : casos) {
+        db::Error e;
+        EXPECT_FALSE(suc->exec(QString::fromUtf8(c.sql), {}, &e)) << c.sql;
+        EXPECT_EQ(TextoMotor(e.message, e.code), QString::fromUtf8(c.dicho)) << c.sql << ": " << e.message.toStdString();
+    }
+    ASSERT_TRUE(suc->exec(QStringLiteral("BEGIN")));
+    db::Error e;
+    EXPECT_FALSE(suc->exec(QStringLiteral("BEGIN"), {}, &e));
+    EXPECT_EQ(TextoMotor(e.message, e.code),
+              QStringLiteral("ya hay una transacción abierta: termínela (COMMIT o ROLLBACK) antes de abrir otra"));
+    ASSERT_TRUE(suc->exec(QStringLiteral("ROLLBACK")));
+}
+
+namespace {
+
+// Cancelled at the given call of the progress handler (0: never).
+db::LockWait CanceladaEn(int llamada) {
+    db::LockWait w;
+    w.serveEvents = false;
+    auto n = std::make_shared<int>(0);
+    if (llamada > 0) w.cancelled = [n, llamada] { return ++*n >= llamada; };
+    return w;
+}
+
+}  // namespace
+
+// A script is all or nothing where it wrote a transaction: once the engine gives the transaction up
+// with a line (stopped at a bound, cancelled), its later lines up to the transaction's end do not
+// run on their own, and the one message says what was undone and what did not run. A line that
+// fails alone inside the transaction is undone alone; lines outside any run on their own.
+TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
+    ASSERT_TRUE(suc->exec(QStringLiteral("CREATE TABLE precios (clave INTEGER, precio REAL)")));
+    ASSERT_TRUE(suc->createQuery(QStringLiteral("SubePrecios"), QStringLiteral("action"),
+                                 QStringLiteral("UPDATE precios SET precio = precio + 1")));
+    const db::UserSqlBounds antes = db::UserSqlGuard::bounds();
+    db::UserSqlBounds cotas = antes;
+    cotas.steps = 2'000'000;
+    db::UserSqlGuard::setBounds(cotas);
+    const QString sinFin = QStringLiteral("insert into precios select count(*), 0 from (with recursive c(x) as (select 1 "
+                                          "union all select x + 1 from c) select x from c)");
+    const struct {
+        QString guion;
+        int cancelaEn;
+        const char* precios;  // clave:precio after the script
+        QString falla;        // the message's line for the failure ("" when none failed)
+        const char* bitacora; // words the log holds
+    } casos[] = {
+        {"begin\nupdate precios set precio = precio + 1\n" + sinFin +
+             "\nupdate precios set precio = precio + 100\ncommit\nupdate precios set precio = precio + 1000 where clave = 2",
+         0, "1:10,2:1020",
+         "Línea 3: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar. Con esta línea el motor "
+             "de datos deshizo toda la transacción que el guion abrió en la línea 1: se deshizo la línea 2, y no se "
+             "ejecutaron las líneas 4 y 5 (hasta el fin de la transacción).",
+         "No se ejecutó (se había deshecho la transacción del guion): update precios set precio = precio + 100\r\n"},
+        // Opened by a savepoint, ended by its release; a ROLLBACK TO inside does not end it.
+        {"\r\nsavepoint uno\r\nupdate precios set precio = 0\r\nupdate precios set precio = 5 where clave = 1\r\n" + sinFin +
+             "\r\nrollback to uno\r\nupdate precios set precio = 7\r\nrelease uno\r\nupdate precios set precio = precio + 2",
+         0, "1:12,2:22",
+         "Línea 5: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar. Con esta línea el motor "
+             "de datos deshizo toda la transacción que el guion abrió en la línea 2: se deshicieron las líneas 3 y 4, y no "
+             "se ejecutaron las líneas 6 a 8 (hasta el fin de la transacción).",
+         "Consulta ejecutada: update precios set precio = precio + 2"},
+        // Never closed: every line after the one that gave it up is skipped.
+        {"begin\nupdate precios set precio = 1\n" + sinFin + "\nupdate precios set precio = 3", 0, "1:10,2:20",
+         "Línea 3: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar. Con esta línea el motor "
+             "de datos deshizo toda la transacción que el guion abrió en la línea 1: se deshizo la línea 2, y no se "
+             "ejecutó la línea 4 (el guion terminó sin cerrarla).",
+         ""},
+        // Cancelled inside it: the rest of the script does not run.
+        {"update precios set precio = 11 where clave = 1\nbegin\n" + sinFin + "\ncommit\nupdate precios set precio = 0", 1000,
+         "1:11,2:20",
+         "Línea 3: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo porque usted la canceló. Con esta línea el motor de datos deshizo toda la "
+             "transacción que el guion abrió en la línea 2: no se había hecho nada en ella, y no se ejecutaron las líneas "
+             "4 y 5 (se canceló el guion).",
+         "Se canceló el guion: las líneas siguientes no se ejecutaron."},
+        // A line that fails alone is undone alone, and the transaction keeps the rest.
+        {"begin\nupdate precios set precio = 30 where clave = 1\nupdate precios sett precio = 0\ncommit", 0, "1:30,2:20",
+         "Línea 3: No se pudo ejecutar el comando: update precios sett precio = 0 hay un error de sintaxis cerca de "
+         "\"sett\"",
+         "Se guardó la transacción del guion sin la línea que falló en ella: se deshizo sola y lo demás quedó."},
+        // A saved action's name runs inside the script's transaction as any line does.
+        {"begin\nSubePrecios\ncommit", 0, "1:11,2:21", "", "Consulta ejecutada: SubePrecios\r\nConsulta ejecutada: commit"},
+        {"commit", 0, "1:10,2:20",
+         "Línea 1: No se pudo ejecutar el comando: commit no hay una transacción abierta que guardar (COMMIT)", ""},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(suc->exec(QStringLiteral("DELETE FROM precios")));
+        ASSERT_TRUE(suc->exec(QStringLiteral("INSERT INTO precios VALUES (1, 10), (2, 20)")));
+        const ResultadoGuion r = EjecutaGuion(*suc, c.guion, CanceladaEn(c.cancelaEn));
+        const std::string donde = c.guion.toStdString();
+        EXPECT_EQ(suc->scalar(QStringLiteral("SELECT group_concat(clave || ':' || precio) FROM (SELECT clave, "
+                                             "CAST(precio AS INTEGER) AS precio FROM precios ORDER BY clave)"))
+                      ->toString(),
+                  QString::fromUtf8(c.precios))
+            << donde << "\n" << r.bitacora.toStdString();
+        EXPECT_TRUE(suc->autocommit());
+        const QString falla = c.falla;
+        EXPECT_EQ(r.fallas, falla.isEmpty() ? QStringList() : QStringList{falla})
+            << donde << "\n" << r.fallas.join(u'\n').toStdString();
+        EXPECT_TRUE(r.bitacora.contains(QString::fromUtf8(c.bitacora))) << donde << "\n" << r.bitacora.toStdString();
+        EXPECT_EQ(r.cancelado, c.cancelaEn > 0);
+        if (!falla.isEmpty())
+            EXPECT_EQ(r.Aviso(), QStringLiteral("No se pudo ejecutar 1 de las %1 líneas del guion:\n").arg(r.lineas) + falla);
+    }
+    // Several failures are counted as such.
+    const ResultadoGuion r = EjecutaGuion(*suc, QStringLiteral("commit\nupdate precios set precio = 1\nrollback"));
+    EXPECT_TRUE(r.Aviso().startsWith(QStringLiteral("No se pudieron ejecutar 2 de las 3 líneas del guion:\nLínea 1: ")))
+        << r.Aviso().toStdString();
+    db::UserSqlGuard::setBounds(antes);
+}
