@@ -42,17 +42,8 @@ bool bloqueaExclusivo(db::Database& bd, db::Error* e) {
 // what an older version of the program left), and its definitions, triggers and views compile
 // under the guard.
 QString RevisaEsquema(db::Database& bd, db::ProgramFile tipo) {
-    for (const db::ProgramTable& t : db::programTables(tipo)) {
-        if (!TablaPropia(bd, t.name)) continue;  // a linked one, or one the marks above already asked for
-        const auto campos = bd.fields(t.name);
-        for (const QString& c : t.columns)
-            if (!tieneCampo(campos, c)) return QStringLiteral("le falta el campo %1 de la tabla %2").arg(c, t.name);
-    }
-    for (const db::ProgramTable& t : db::programTables(tipo)) {
-        bool esta = TablaPropia(bd, t.name);
-        for (const db::Link& l : bd.links()) esta = esta || l.name.compare(t.name, Qt::CaseInsensitive) == 0;
-        if (!esta) return QStringLiteral("le falta la tabla %1").arg(t.name);
-    }
+    // What an older version of the program left out is made from the program's text once the copy
+    // is in hand (ImportaBase); anything else that differs refuses the file.
     const QString mal = db::UserSqlGuard::faultsOf(bd, tipo);
     return mal.isEmpty() ? QString() : QStringLiteral("no se puede usar: ") + mal;
 }
@@ -159,12 +150,14 @@ bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Pr
         return rechaza(mal);
     }
     {
-        // The file gives rows: the saved queries it carries under the program's names become the
-        // program's text before it is put in place.
+        // The file gives rows: what an older version of the program left out of it is made, and the
+        // saved queries it carries under the program's names become, the program's text before it
+        // is put in place.
         db::Error e;
         auto copia = AbreArchivo(t, &e);
-        const bool bien = copia && db::putProgramQueries(*copia, d == Datos::Generales ? db::ProgramFile::Central
-                                                                                     : db::ProgramFile::Branch, &e);
+        const db::ProgramFile tipo = d == Datos::Generales ? db::ProgramFile::Central : db::ProgramFile::Branch;
+        const bool bien =
+            copia && db::addProgramObjects(*copia, tipo, QString(), &e) && db::putProgramQueries(*copia, tipo, &e);
         copia.reset();
         db::Database::closeAll(t);
         if (!bien) {

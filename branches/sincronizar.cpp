@@ -32,77 +32,23 @@ QString tipoNormal(QString t) {
     return t.replace(blancos, QString()).toUpper();
 }
 
-// The parts between the outer parentheses of a CREATE TABLE, split at the commas of its top level.
-QStringList partesDefinicion(const QString& sql, int* abre, int* cierra) {
-    QStringList partes;
-    int nivel = 0;
-    QChar comilla;
-    QString actual;
-    *abre = *cierra = -1;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!comilla.isNull()) {
-            if (c == comilla) comilla = QChar();
-            if (nivel >= 1) actual += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            comilla = c == u'[' ? QChar(u']') : c;
-            if (nivel >= 1) actual += c;
-            continue;
-        }
-        if (c == u'(') {
-            if (++nivel == 1) {
-                *abre = i;
-                continue;
-            }
-        } else if (c == u')') {
-            if (--nivel == 0) {
-                *cierra = i;
-                partes << actual.trimmed();
-                break;
-            }
-        } else if (c == u',' && nivel == 1) {
-            partes << actual.trimmed();
-            actual.clear();
-            continue;
-        }
-        if (nivel >= 1) actual += c;
-    }
-    return partes;
-}
-
-bool esRestriccion(const QString& parte) {
-    static const QRegularExpression re(QStringLiteral("^(CONSTRAINT|PRIMARY\\s+KEY|UNIQUE|CHECK|FOREIGN\\s+KEY)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(parte).hasMatch();
-}
-
-QString nombreDeParte(const QString& parte) {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|\\S+)"));
-    const auto m = re.match(parte);
-    QString n = m.hasMatch() ? m.captured(1) : QString();
-    if (n.size() >= 2 && (n.startsWith(u'"') || n.startsWith(u'`') || n.startsWith(u'['))) n = n.mid(1, n.size() - 2);
-    return n;
-}
-
 // The origin's definition of the table with every column only the destination has added after the
 // origin's columns, so a rebuild to it loses no column.
 QString definicionUnida(const QString& sqlOrigen, const QString& sqlDestino, const std::vector<db::FieldInfo>& origen) {
     int a = 0, c = 0, ad = 0, cd = 0;
-    const QStringList partes = partesDefinicion(sqlOrigen, &a, &c);
-    const QStringList propias = partesDefinicion(sqlDestino, &ad, &cd);
+    const QStringList partes = db::tableDefinitionParts(sqlOrigen, &a, &c);
+    const QStringList propias = db::tableDefinitionParts(sqlDestino, &ad, &cd);
     QStringList extra;
     for (const QString& p : propias) {
-        if (esRestriccion(p)) continue;
-        const QString n = nombreDeParte(p);
+        if (db::isTableConstraint(p)) continue;
+        const QString n = db::definitionPartName(p);
         bool esta = false;
         for (const db::FieldInfo& f : origen) esta = esta || mismo(f.name, n);
         if (!esta) extra << p;
     }
     if (extra.isEmpty() || a < 0 || c < 0) return sqlOrigen;
     QStringList columnas, restricciones;
-    for (const QString& p : partes) (esRestriccion(p) ? restricciones : columnas) << p;
+    for (const QString& p : partes) (db::isTableConstraint(p) ? restricciones : columnas) << p;
     return sqlOrigen.left(a + 1) + (columnas + extra + restricciones).join(QStringLiteral(", ")) + sqlOrigen.mid(c);
 }
 
@@ -271,7 +217,7 @@ private:
                     if (repara_)
                         Paso([&](db::Error& e) {
                             return d_.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                                               .arg(tabla, definicionDeCampo(db::programTableSql(tipo, tabla), d.name)),
+                                               .arg(tabla, db::programColumnSql(tipo, tabla, d.name)),
                                            QVariantList{}, &e);
                         }, QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
                 } else {
@@ -330,27 +276,6 @@ private:
         const QStringList t = db::normalTokens(sql);
         const int on = int(t.indexOf(QStringLiteral("ON")));
         return on >= 0 ? t.value(on + 1) : QString();
-    }
-
-    // A column's definition as the program's CREATE TABLE writes it, without comments.
-    static QString definicionDeCampo(const QString& crear, const QString& campo) {
-        QString limpio;
-        QChar comilla;
-        for (int i = 0; i < crear.size(); ++i) {
-            const QChar c = crear[i];
-            if (comilla.isNull() && c == u'-' && i + 1 < crear.size() && crear[i + 1] == u'-') {
-                while (i < crear.size() && crear[i] != u'\n') ++i;
-                limpio += u' ';
-                continue;
-            }
-            if (!comilla.isNull() && c == comilla) comilla = QChar();
-            else if (comilla.isNull() && (c == u'\'' || c == u'"')) comilla = c;
-            limpio += c;
-        }
-        int a = 0, z = 0;
-        for (const QString& p : partesDefinicion(limpio, &a, &z))
-            if (!esRestriccion(p) && mismo(nombreDeParte(p), campo)) return p.simplified();
-        return campo;
     }
 
     void CreaTabla(const db::TableInfo& t) {

@@ -1,5 +1,7 @@
 #include "cash/devolucion.h"
 
+#include "platform/db/script.h"
+
 #include "cash/descripcion_devuelta.h"
 #include "cash/facturadia.h"
 
@@ -87,10 +89,7 @@ bool AseguraLineaVendida(db::Database& bd, db::Error* error) {
     const auto tiene = TieneLineaVendida(bd, error);
     if (!tiene) return false;
     if (*tiene) return true;
-    db::FieldInfo campo;
-    campo.name = ColumnaLineaVendida;
-    campo.type = QStringLiteral("INTEGER");
-    return bd.addField(QStringLiteral("DEInventario"), campo, error);
+    return db::addProgramObjects(bd, db::ProgramFile::Branch, QStringLiteral("DEInventario"), error);
 }
 
 std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, const QString& letra, qint64 numero,

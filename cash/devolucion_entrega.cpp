@@ -1,5 +1,6 @@
 #include "cash/devolucion_entrega.h"
 
+#include "platform/db/script.h"
 #include "sale/pago.h"
 #include "shell/texto.h"
 
@@ -19,13 +20,8 @@ bool Inserta(db::Database& bd, qint64 entrada, int forma, qint64 centavos, const
 }  // namespace
 
 bool GuardaEntregaDevolucion(db::Database& bd, qint64 entrada, const Entrega& entrega, db::Error* error) {
-    // The same definition the branch template makes.
-    if (!bd.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS DevolucionEntrega (Entrada INTEGER NOT NULL, Forma INTEGER "
-                                "NOT NULL, Importe REAL NOT NULL DEFAULT 0, Nota INTEGER)"),
-                 {}, error) ||
-        !bd.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS DevolucionEntregaEntrada ON DevolucionEntrega (Entrada)"), {},
-                 error))
-        return false;
+    // A file of an earlier version gets the table as the program defines it, inside the save.
+    if (!bd.tableExists(Tabla) && !db::addProgramObjects(bd, db::ProgramFile::Branch, Tabla, error)) return false;
     const bool otra = !entrega.formas.empty() || !entrega.notasNuevas.empty();
     if ((entrega.efectivoCentavos > 0 || !otra) &&
         !Inserta(bd, entrada, FormaEfectivo, entrega.efectivoCentavos, QVariant(), error))

@@ -567,10 +567,121 @@ bool putProgramQueries(Database& db, ProgramFile kind, Error* error) {
     return false;
 }
 
+QStringList tableDefinitionParts(const QString& sql, int* open, int* close) {
+    QStringList parts;
+    int level = 0;
+    QChar quote;
+    QString current;
+    *open = *close = -1;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            if (level >= 1) current += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            quote = c == u'[' ? QChar(u']') : c;
+            if (level >= 1) current += c;
+            continue;
+        }
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {  // a comment runs to the line's end
+            while (i < sql.size() && sql[i] != u'\n') ++i;
+            if (level >= 1) current += u' ';
+            continue;
+        }
+        if (c == u'(') {
+            if (++level == 1) {
+                *open = i;
+                continue;
+            }
+        } else if (c == u')') {
+            if (--level == 0) {
+                *close = i;
+                parts << current.trimmed();
+                break;
+            }
+        } else if (c == u',' && level == 1) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        if (level >= 1) current += c;
+    }
+    return parts;
+}
+
+bool isTableConstraint(const QString& part) {
+    static const QRegularExpression re(QStringLiteral("^(CONSTRAINT|PRIMARY\\s+KEY|UNIQUE|CHECK|FOREIGN\\s+KEY)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(part).hasMatch();
+}
+
+QString definitionPartName(const QString& part) {
+    static const QRegularExpression re(QStringLiteral("^\\s*(\"[^\"]+\"|`[^`]+`|\\[[^\\]]+\\]|\\S+)"));
+    const auto m = re.match(part);
+    QString n = m.hasMatch() ? m.captured(1) : QString();
+    if (n.size() >= 2 && (n.startsWith(u'"') || n.startsWith(u'`') || n.startsWith(u'['))) n = n.mid(1, n.size() - 2);
+    return n;
+}
+
+QString programColumnSql(ProgramFile kind, const QString& table, const QString& column) {
+    int open = 0, close = 0;
+    for (const QString& part : tableDefinitionParts(programTableSql(kind, table), &open, &close))
+        if (!isTableConstraint(part) && definitionPartName(part).compare(column, Qt::CaseInsensitive) == 0)
+            return part.simplified();
+    return {};
+}
+
+bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Error* error) {
+    // The table an index of the program's script is on.
+    auto tableOf = [](const QString& createIndex) {
+        const QStringList t = normalTokens(createIndex);
+        const int on = int(t.indexOf(QStringLiteral("ON")));
+        return on >= 0 ? t.value(on + 1) : QString();
+    };
+    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    QStringList statements;
+    for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind)) {
+        if (d.how != SchemaDifference::How::Missing || (!table.isEmpty() && !same(d.table, table))) continue;
+        switch (d.object) {
+        case SchemaDifference::Object::Table: {
+            QString name = d.table;
+            for (const ProgramTable& t : programTables(kind))
+                if (same(t.name, d.table)) name = t.name;
+            statements << programTableSql(kind, name);
+            for (const auto& [index, sql] : programIndexes(kind))
+                if (same(tableOf(sql), name)) statements << sql;
+            break;
+        }
+        case SchemaDifference::Object::Column:
+            statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                              .arg(quoteIdent(d.table), programColumnSql(kind, d.table, d.name));
+            break;
+        case SchemaDifference::Object::Index:
+            for (const auto& [index, sql] : programIndexes(kind))
+                if (same(index, d.name)) statements << sql;
+            break;
+        default:
+            break;
+        }
+    }
+    if (statements.isEmpty()) return true;
+    // Inside a caller's transaction (a save) the objects are part of it; else one of their own.
+    Error e;
+    WriteTransaction t(db);
+    bool ok = !db.autocommit() || t.begin({}, &e);
+    for (const QString& sql : statements) ok = ok && db.exec(sql, QVariantList{}, &e);
+    ok = ok && (!t.active() || t.commit(&e));
+    if (!ok && error) *error = e;
+    return ok;
+}
+
 bool olderVersion(const SchemaDifference& d) {
     using O = SchemaDifference::Object;
     if (d.object == O::Query) return d.how != SchemaDifference::How::Extra;
-    return d.how == SchemaDifference::How::Missing && (d.object == O::Column || (d.object == O::Index && !d.unique));
+    return d.how == SchemaDifference::How::Missing &&
+           (d.object == O::Table || d.object == O::Column || (d.object == O::Index && !d.unique));
 }
 
 }  // namespace db

@@ -67,7 +67,7 @@ std::vector<SchemaDifference> schemaDifferences(Database& db);
 std::map<QString, std::optional<ProgramFile>> programFiles(Database& db);
 // The kind of program file a schema of the handle is; nullopt for "temp" and a file of no kind.
 std::optional<ProgramFile> programFileOf(Database& db, const QString& schema);
-// What an older version of the program itself left: a column or a plain index a later version
+// What an older version of the program itself left: a table, column or plain index a later version
 // added, a saved query's text (the program always runs its own).
 bool olderVersion(const SchemaDifference& d);
 // Writes every saved query of the program's kind as the program writes it, where the file holds
@@ -77,6 +77,18 @@ bool putProgramQueries(Database& db, ProgramFile kind, Error* error = nullptr);
 // (name, CREATE INDEX) of a kind of file, as its schema script writes them.
 QString programTableSql(ProgramFile kind, const QString& table);
 std::vector<std::pair<QString, QString>> programIndexes(ProgramFile kind);
+// A CREATE TABLE's column definitions and table constraints, split at the commas of its outer
+// parentheses (comments dropped); `open` and `close` get where those parentheses stand.
+QStringList tableDefinitionParts(const QString& sql, int* open, int* close);
+bool isTableConstraint(const QString& part);
+// The column (or constraint) name a part of a definition starts with, unquoted.
+QString definitionPartName(const QString& part);
+// One column's definition as the program's CREATE TABLE writes it ("" when it has none).
+QString programColumnSql(ProgramFile kind, const QString& table, const QString& column);
+// Makes what an older version of the program left out of the file (a program table with its
+// indexes, a column, an index) from the program's own text, for one table or ("") all: inside the
+// caller's transaction when one is open, else in one of its own.
+bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Error* error = nullptr);
 // A statement's words for comparing definitions: no blanks nor comments, names and keywords in
 // capitals and unquoted, strings kept.
 QStringList normalTokens(const QString& sql);

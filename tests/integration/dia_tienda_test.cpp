@@ -1024,7 +1024,8 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
     struct Variante {
         const char* nombre;  // what the refusal names
         QStringList sql;     // on a copy of the branch file, by another tool
-        bool soloConsultas;  // a saved query's text: taken as rows, the program keeps its own
+        bool soloConsultas;  // a saved query's text (the program keeps its own) or what an older
+                             // version left out (made from the program's text): taken
     };
     const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
     const std::vector<Variante> variantes = {
@@ -1050,6 +1051,10 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
           QStringLiteral("CREATE VIEW cMovimientosCorte AS SELECT IdMovimiento, ImporteMov * 0 AS ImporteMov FROM "
                          "MovimientosCaja")},
          false},
+        // A file of the version before: no hand-back table, no sold line on a return's rows.
+        {"DevolucionEntrega",
+         {QStringLiteral("DROP TABLE DevolucionEntrega"), QStringLiteral("ALTER TABLE DEInventario DROP COLUMN LineaVendida")},
+         true},
     };
     const QString origen = tmp_.filePath(QStringLiteral("otro/BDSucursal.db"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(origen).path()));
