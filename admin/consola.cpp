@@ -1,6 +1,7 @@
 #include "admin/consola.h"
 
 #include "platform/db/database.h"
+#include "platform/db/script.h"
 #include "shell/conexion.h"
 #include "shell/rutinas_bd.h"
 
@@ -11,51 +12,13 @@ namespace admin {
 
 namespace {
 
-// The words and names of a statement, lower case, with strings and comments skipped and quoted
-// names unquoted.
-QStringList palabras(const QString& sql)
+// The statement's first word, lower case (comments and leading semicolons skipped).
+QString primeraPalabra(const QString& sql)
 {
-    QStringList out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c.isSpace() || c == u';') {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const int fin = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = fin < 0 ? n : fin + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar cierre = c == u'[' ? QChar(u']') : c;
-            QString nombre;
-            ++i;
-            while (i < n) {
-                if (sql.at(i) == cierre) {
-                    if (cierre != u']' && i + 1 < n && sql.at(i + 1) == cierre) {
-                        nombre += cierre;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                nombre += sql.at(i++);
-            }
-            if (c != u'\'')
-                out << nombre.toLower();
-        } else if (c.isLetterOrNumber() || c == u'_') {
-            const int ini = i;
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$'))
-                ++i;
-            out << sql.mid(ini, i - ini).toLower();
-        } else {
-            ++i;
-        }
-    }
-    return out;
+    for (const QString& t : db::normalTokens(sql))
+        if (t != QLatin1String(";"))
+            return t.toLower();
+    return {};
 }
 
 // SQLite's own reading of the text: more than one statement, or one that returns rows.
@@ -83,14 +46,14 @@ ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QSt
 {
     if (base == BaseConsola::Ninguna)
         return rechazo(QStringLiteral("Elija la base de datos (BD1 o BD2) en la que se ejecuta la instrucción."));
-    const QStringList p = palabras(sql);
-    if (p.isEmpty())
+    const QString primera = primeraPalabra(sql);
+    if (primera.isEmpty())
         return rechazo(QStringLiteral("Teclee la instrucción que se va a ejecutar."));
     static const QStringList permitidas = {QStringLiteral("insert"), QStringLiteral("update"),
                                            QStringLiteral("delete"), QStringLiteral("replace"),
                                            QStringLiteral("create"), QStringLiteral("drop"),
                                            QStringLiteral("alter"),  QStringLiteral("with")};
-    if (!permitidas.contains(p.first()))
+    if (!permitidas.contains(primera))
         return rechazo(QStringLiteral("La consola solo ejecuta instrucciones que cambian datos o tablas "
                                       "(no consultas, transacciones, ATTACH, DETACH, PRAGMA ni VACUUM)."));
 
@@ -102,7 +65,7 @@ ResultadoConsola EjecutaConsola(BaseConsola base, const QString& ruta, const QSt
     auto bd = db::Database::open(ruta, op, &e);
     if (!bd)
         return rechazo(QStringLiteral("No se pudo abrir la base de datos ") + ruta + QStringLiteral(": ") + e.message);
-    switch (formaDe(*bd, sql, p.first() == QLatin1String("alter"))) {
+    switch (formaDe(*bd, sql, primera == QLatin1String("alter"))) {
     case Forma::Varias:
         return rechazo(QStringLiteral("Teclee una sola instrucción: la consola no ejecuta varias a la vez."));
     case Forma::ConFilas:
