@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 namespace testutil {
@@ -19,6 +22,18 @@ QString sourceDir() {
     const QString env = qEnvironmentVariable("QUORVEL_TEST_DATA");
     return env.isEmpty() ? QStringLiteral(QUORVEL_TESTS_SOURCE_DIR_FALLBACK) : env;
 }
+QString PlantillaAlcanzable() {
+    auto abierta = [](QString f) {
+        for (f = QDir(f).absolutePath();; f = QFileInfo(f).absolutePath()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(f).constData(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+            if (f == QLatin1String("/")) return true;
+        }
+    };
+    const QString nombre = QStringLiteral("/%1-XXXXXX").arg(QCoreApplication::applicationName());
+    return (abierta(QDir::tempPath()) ? QDir::tempPath() : QStringLiteral(P_tmpdir)) + nombre;
+}
+
 QString binDir() {
     const QString env = qEnvironmentVariable("QUORVEL_BIN");
     return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;

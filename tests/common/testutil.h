@@ -28,6 +28,11 @@ QStringList Crudo(const QString& ruta, const QStringList& sql, QString* error = 
 // the engine (type and bytes), read the same plain way: equal texts are byte-identical tables.
 QString CapaCruda(const QString& ruta);
 
+// A template for QTemporaryDir whose folder another account can reach (every folder on the way
+// lets others pass), for tests of several accounts: in the tests' own temporary folder when its way
+// is open, else in the system's (a clone in a closed home folder). Nothing above it is changed.
+QString PlantillaAlcanzable();
+
 // Drives the modal window the next action opens: once the action's own wait runs, `pasos` gets the
 // window that is modal then, and a moment after they return the window is closed if they left it
 // open (a failed ASSERT inside them leaves them early), which fails the test. No modal window then fails

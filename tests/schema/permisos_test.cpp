@@ -99,8 +99,10 @@ TEST_F(DataFolderTest, EveryFileMadeFollowsTheUmaskAndTheSetgidFoldersGroup) {
 }
 
 // The shop's layout: folders rwxrwsr-x and files rw-rw-r--, one group, every folder on the way open.
-void carpetaDeGrupo(const QString& carpeta) {
-    for (QString f = carpeta; f != QStringLiteral("/"); f = QFileInfo(f).absolutePath())
+// `tope` is the test's own temporary folder: nothing above it is changed.
+void carpetaDeGrupo(const QString& carpeta, const QString& tope) {
+    const QString arriba = QFileInfo(QDir::cleanPath(tope)).absolutePath();
+    for (QString f = QDir::cleanPath(carpeta); f != arriba && f != QStringLiteral("/"); f = QFileInfo(f).absolutePath())
         ::chmod(QFile::encodeName(f).constData(), estado(f).st_mode | 0011);
     QDirIterator it(carpeta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     ::chmod(QFile::encodeName(carpeta).constData(), 02775);
@@ -114,7 +116,7 @@ TEST_F(DataFolderTest, ANewTerminalIsToldEveryFileItsAccountCannotUseBeforeItIsA
     const QString d = QDir::cleanPath(options.dataFolder);
     QString error;
     ASSERT_TRUE(datasetup::createBranch(d, QStringLiteral("Norte"), 2, &error)) << error.toStdString();
-    carpetaDeGrupo(d);
+    carpetaDeGrupo(d, tmp.path());
     const struct stat st = estado(datasetup::rutaBDCodigos(d));
     // Another account of the folder's group: the mode bits decide, whoever runs the test.
     db::Account caja;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "testutil.h"
+
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,6 +50,6 @@ protected:
         return v ? v->toLongLong() : -1;
     }
 
-    QTemporaryDir tmp;
+    QTemporaryDir tmp{testutil::PlantillaAlcanzable()};
     datasetup::Options options;
 };

@@ -253,7 +253,9 @@ protected:
         otra.name = "caja2";
         otra.groups = {quint32(st.st_gid)};
         // The shop's layout: folders rwxrwsr-x, files rw-rw-r--, all of one group, the way in open.
-        for (QString f = c.datos; f != "/"; f = QFileInfo(f).absolutePath())
+        // Up to the test's own temporary folder, whose way is open: nothing above it is changed.
+        const QString arriba = QFileInfo(c.tmp.path()).absolutePath();
+        for (QString f = c.datos; f != arriba && f != "/"; f = QFileInfo(f).absolutePath())
             QFile::setPermissions(f, QFile::permissions(f) | QFile::ExeOther | QFile::ExeGroup);
         QDirIterator it(c.datos, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {

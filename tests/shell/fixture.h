@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include "testutil.h"
+
 #include <memory>
 
 struct Carpetas {
-    QTemporaryDir tmp;
+    QTemporaryDir tmp{testutil::PlantillaAlcanzable()};
     QString app;    // application folder (QUORVEL_HOME)
     QString datos;  // data folder
 
