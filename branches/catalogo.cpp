@@ -101,7 +101,10 @@ QString RutaPlantillaLimpia() {
 
 bool CopiaPlantillaLimpia(const QString& destino) {
     // A new file, not the template's twin: the template's own mode stays with it.
-    return QFile::copy(RutaPlantillaLimpia(), destino) && db::giveNewFileMode(destino);
+    if (!QFile::copy(RutaPlantillaLimpia(), destino)) return false;
+    if (db::giveNewFileMode(destino)) return true;
+    QFile::remove(destino);  // a copy left behind would refuse the next try
+    return false;
 }
 
 QString ConExtensionBD(const QString& ruta) {

@@ -163,6 +163,12 @@ private:
         return false;
     }
 
+    bool Ejecuta(const QStringList& sql, db::Error& e) {
+        for (const QString& s : sql)
+            if (!d_.exec(s, QVariantList{}, &e)) return false;
+        return true;
+    }
+
     // One mend of the destination in its own transaction, kept only when it leaves no difference
     // from the program's schema that was not there before it.
     bool Paso(const std::function<bool(db::Error&)>& cambio, const QString& fallo) {
@@ -200,12 +206,8 @@ private:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta tabla ") + tabla);
                     if (repara_)
-                        Paso([&](db::Error& e) {
-                            if (!d_.exec(db::programTableSql(tipo, tabla), QVariantList{}, &e)) return false;
-                            for (const auto& [nombre, sql] : db::programIndexes(tipo))
-                                if (mismo(indiceDe(sql), tabla) && !d_.exec(sql, QVariantList{}, &e)) return false;
-                            return true;
-                        }, QStringLiteral("No se pudo crear la tabla ") + tabla);
+                        Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
+                             QStringLiteral("No se pudo crear la tabla ") + tabla);
                 } else {
                     linea(d.words);
                     if (d.how == D::How::Changed) rehacer << tabla;
@@ -215,11 +217,8 @@ private:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
                     if (repara_)
-                        Paso([&](db::Error& e) {
-                            return d_.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                                               .arg(tabla, db::programColumnSql(tipo, tabla, d.name)),
-                                           QVariantList{}, &e);
-                        }, QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
+                        Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
+                             QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
                 } else {
                     linea(d.words);
                     rehacer << tabla;
@@ -229,14 +228,19 @@ private:
                 linea(d.how == D::How::Missing ? QStringLiteral("Falta indice ") + d.name + QStringLiteral(" en tabla ") + tabla
                                                : d.words);
                 if (!repara_) break;
+                // A UNIQUE rule of the table's definition is no index of its own: the table is rebuilt.
+                if (d.name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive)) {
+                    rehacer << tabla;
+                    break;
+                }
                 Paso([&](db::Error& e) {
-                    if (d.how != D::How::Missing &&
-                        !d_.exec(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))),
-                                 QVariantList{}, &e))
-                        return false;
-                    for (const auto& [nombre, sql] : db::programIndexes(tipo))
-                        if (mismo(nombre, d.name) && !d_.exec(sql, QVariantList{}, &e)) return false;
-                    return true;
+                    // A changed or a person's index goes; the program's own is made again from its text.
+                    D falta = d;
+                    falta.how = D::How::Missing;
+                    QStringList sql = db::programObjectSql(tipo, falta);
+                    if (d.how != D::How::Missing)
+                        sql.prepend(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
+                    return Ejecuta(sql, e);
                 }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + tabla);
                 break;
             case D::Object::Trigger:
@@ -269,13 +273,6 @@ private:
         for (const db::ProgramTable& t : db::programTables(tipo))
             if (mismo(t.name, tabla)) return t.name;
         return tabla;
-    }
-
-    // The table a CREATE INDEX is on.
-    static QString indiceDe(const QString& sql) {
-        const QStringList t = db::normalTokens(sql);
-        const int on = int(t.indexOf(QStringLiteral("ON")));
-        return on >= 0 ? t.value(on + 1) : QString();
     }
 
     void CreaTabla(const db::TableInfo& t) {

@@ -205,6 +205,7 @@ qint64 GuardaNotaNueva(db::Database& bd, const NotaNueva& nota, qint64 centavos,
                                    g.ClaveUsuario, g.TerminalActual, nota.cliente, nota.ivap, 1, nota.numero,
                                    nota.descripcion, error))
         return -1;
+    if (nota.centavosLineas >= 0 && nota.centavosLineas != centavos) return numero;
     for (const LineaDevolucion& l : nota.lineas)
         if (!shell::InsertaDetalleNotaCredito(bd, numero, l.ClaveProducto, l.Cantidad, l.PUnitario, 1, 0, error))
             return -1;

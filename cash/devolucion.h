@@ -136,9 +136,13 @@ struct NotaNueva {
     int ivap = 0;       // the document's tax rate, so the note prints the tax that was charged
     QString descripcion;
     std::vector<LineaDevolucion> lineas;
+    qint64 centavosLineas = -1;  // what the lines are worth, when known
 };
 // Takes the next note number and writes the note of `centavos` with its lines (DNotaCredito),
-// inside the caller's write transaction: every note made for a sold document is written here.
+// inside the caller's write transaction: every note made for a sold document is written here. A
+// note carries the lines only when it is worth them all: a note for a share of a return (what a
+// note had paid of a cash return) names the return without them, so its lines never add up to
+// more than it is worth.
 // The number, or -1 on a database error.
 qint64 GuardaNotaNueva(db::Database& bd, const NotaNueva& nota, qint64 centavos, db::Error* error = nullptr);
 

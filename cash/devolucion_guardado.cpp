@@ -108,8 +108,8 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
         if (!sale::CambiaExistencia(bd, p.ClaveProducto, p.Cantidad, true, nullptr, &r.error)) return r;
     }
 
-    // A note made for this return is described by it and carries its lines, whichever way it was
-    // made. It carries the sold document's tax rate, so it prints the tax that was charged, and its
+    // A note made for this return is described by it, whichever way it was made, and carries its
+    // lines when it is worth the whole return. It carries the sold document's tax rate, so it prints the tax that was charged, and its
     // customer's key, as the counter's notes do: the printout finds the address by it.
     NotaNueva nota;
     nota.letra = v.Tipo;
@@ -118,6 +118,7 @@ DevolucionGuardada GuardaDevolucion(db::Database& bd, const Devolucion& dev, Tip
     nota.ivap = v.IVAP;
     nota.descripcion = DescripcionNotaDevolucion(entrada, v.Tipo, v.Numero);
     nota.lineas = lineas;
+    nota.centavosLineas = centavos;
     if (tipo == TipoDevolucion::NotaCredito) {
         r.NumeroNota = GuardaNotaNueva(bd, nota, centavos, &r.error);
         if (r.NumeroNota < 0) return r;

@@ -633,39 +633,44 @@ QString programColumnSql(ProgramFile kind, const QString& table, const QString& 
     return {};
 }
 
-bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Error* error) {
+QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d) {
+    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     // The table an index of the program's script is on.
     auto tableOf = [](const QString& createIndex) {
         const QStringList t = normalTokens(createIndex);
         const int on = int(t.indexOf(QStringLiteral("ON")));
         return on >= 0 ? t.value(on + 1) : QString();
     };
-    auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     QStringList statements;
-    for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind)) {
-        if (d.how != SchemaDifference::How::Missing || (!table.isEmpty() && !same(d.table, table))) continue;
-        switch (d.object) {
-        case SchemaDifference::Object::Table: {
-            QString name = d.table;
-            for (const ProgramTable& t : programTables(kind))
-                if (same(t.name, d.table)) name = t.name;
-            statements << programTableSql(kind, name);
-            for (const auto& [index, sql] : programIndexes(kind))
-                if (same(tableOf(sql), name)) statements << sql;
-            break;
-        }
-        case SchemaDifference::Object::Column:
-            statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                              .arg(quoteIdent(d.table), programColumnSql(kind, d.table, d.name));
-            break;
-        case SchemaDifference::Object::Index:
-            for (const auto& [index, sql] : programIndexes(kind))
-                if (same(index, d.name)) statements << sql;
-            break;
-        default:
-            break;
-        }
+    if (d.how != SchemaDifference::How::Missing) return statements;
+    switch (d.object) {
+    case SchemaDifference::Object::Table: {
+        QString name = d.table;
+        for (const ProgramTable& t : programTables(kind))
+            if (same(t.name, d.table)) name = t.name;
+        statements << programTableSql(kind, name);
+        for (const auto& [index, sql] : programIndexes(kind))
+            if (same(tableOf(sql), name)) statements << sql;
+        break;
     }
+    case SchemaDifference::Object::Column:
+        statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                          .arg(quoteIdent(d.table), programColumnSql(kind, d.table, d.name));
+        break;
+    case SchemaDifference::Object::Index:
+        for (const auto& [index, sql] : programIndexes(kind))
+            if (same(index, d.name)) statements << sql;
+        break;
+    default:
+        break;
+    }
+    return statements;
+}
+
+bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Error* error) {
+    QStringList statements;
+    for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
+        if (table.isEmpty() || d.table.compare(table, Qt::CaseInsensitive) == 0) statements << programObjectSql(kind, d);
     if (statements.isEmpty()) return true;
     // Inside a caller's transaction (a save) the objects are part of it; else one of their own.
     Error e;

@@ -85,6 +85,9 @@ bool isTableConstraint(const QString& part);
 QString definitionPartName(const QString& part);
 // One column's definition as the program's CREATE TABLE writes it ("" when it has none).
 QString programColumnSql(ProgramFile kind, const QString& table, const QString& column);
+// The program's statements that make one missing object of a difference (a table with its indexes,
+// a column, an index), from its own text; none for any other difference.
+QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d);
 // Makes what an older version of the program left out of the file (a program table with its
 // indexes, a column, an index) from the program's own text, for one table or ("") all: inside the
 // caller's transaction when one is open, else in one of its own.

@@ -1,13 +1,13 @@
 // Sale lines and totals on the sale screen: adding a product, deleting, the cleanup of pending
 // lines, the line grid's layouts and marks, the general discount.
 
-#include "shell/rutinas_bd.h"
 #include "capture_control/ccaptura.h"
 #include "sale/esperaesc.h"
 #include "sale/forms/frmventa.h"
 #include "shell/avisos.h"
 #include "shell/estado.h"
 #include "shell/permisos.h"
+#include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
 #include <algorithm>
@@ -137,7 +137,11 @@ void frmVenta::LimpiaPendientes()
 {
     db::Error e;
     const auto ids = lineas_.pendientesTerminal(G().TerminalActual, G().NombreEquipo, &e);
-    if (!ids || ids->isEmpty())
+    if (!ids) {
+        shell::MuestraErrorBD(e);
+        return;
+    }
+    if (ids->isEmpty())
         return;
     const int fuera = lineas_.adoptaPendientes(*ids, &e);
     modeloLineas_->refresca();
@@ -145,6 +149,7 @@ void frmVenta::LimpiaPendientes()
     FormatoGrid();
     if (fuera < 0) {
         ActualizaTotales();
+        shell::MuestraErrorBD(e);
         return;
     }
     const auto respuesta = prompts().question(
@@ -154,6 +159,8 @@ void frmVenta::LimpiaPendientes()
         if (lineas_.limpiaPendientes(*ids, &e)) {
             modeloLineas_->refresca();
             prompts().message(QStringLiteral("Limpieza realizada."), ui::Icon::None);
+        } else {
+            shell::MuestraErrorBD(e);
         }
     } else if (fuera > 0) {
         prompts().message(MensajePendientesFuera(fuera), ui::Icon::None);

@@ -842,8 +842,10 @@ void Tienda::Devuelve(const Paso& p) {
         auto lineas = bd(1).select(QStringLiteral("SELECT ClaveProducto, Cantidad FROM DNotaCredito WHERE Numero = ? "
                                                   "ORDER BY rowid"),
                                    {numero});
-        RC_ASSERT(lineas.has_value() && lineas->size() == orden.size());
-        for (size_t k = 0; k < orden.size(); ++k) {
+        // A note worth the whole return carries its lines; one for a share of it names it alone.
+        const size_t cuantas = centavos == valor ? orden.size() : 0;
+        RC_ASSERT(lineas.has_value() && lineas->size() == cuantas);
+        for (size_t k = 0; k < cuantas; ++k) {
             RC_ASSERT((*lineas)[k].integer(QStringLiteral("ClaveProducto")) == doc.lineas[orden[k].first].clave);
             RC_ASSERT(Mill((*lineas)[k].real(QStringLiteral("Cantidad"))) == orden[k].second);
         }
