@@ -1,7 +1,9 @@
 #include "folio_server/configuracion.h"
 
 #include "platform/report/report.h"
+#include "shell/arranque.h"
 #include "shell/conexion.h"
+#include "shell/rutas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,69 +17,15 @@ bool falla(QString* error, const QString& texto) {
     return false;
 }
 
-QString sinSeparadorFinal(QString s) {
-    while (s.size() > 1 && (s.endsWith(u'/') || s.endsWith(u'\\'))) s.chop(1);
-    return s;
-}
-
-std::unique_ptr<db::Database> abreDireccion(const QString& ruta, QString* error) {
-    const QString real = report::findFile(ruta);
-    if (real.isEmpty()) {
-        falla(error, QStringLiteral("No se encontro el archivo de configuración: ") + ruta);
-        return nullptr;
-    }
-    db::OpenOptions o;
-    o.attachLinks = false;
-    o.createViews = false;
-    db::Error e;
-    auto bd = db::Database::open(real, o, &e);
-    if (!bd)
-        falla(error, QStringLiteral("No se pudo abrir el archivo de configuración %1: %2")
-                         .arg(ruta, e.message));
-    return bd;
-}
-
 }  // namespace
 
 QString CarpetaPrograma() {
     const QString home = qEnvironmentVariable("TARVEX_HOME");
-    if (!home.isEmpty()) return sinSeparadorFinal(home);
+    if (!home.isEmpty()) return shell::SinSeparadorFinal(home);
     return QCoreApplication::applicationDirPath();
 }
 
-QString RutaDireccion(const QString& carpetaPrograma) {
-    return sinSeparadorFinal(carpetaPrograma) + QStringLiteral("/Direccion.db");
-}
-
-bool LeeDireccion(const QString& ruta, Direccion* d, QString* error) {
-    auto bd = abreDireccion(ruta, error);
-    if (!bd) return false;
-    db::Error e;
-    const auto fila = bd->selectOne(
-        QStringLiteral("SELECT Direccion, Sucursal FROM Direccion ORDER BY rowid LIMIT 1"), {}, &e);
-    if (!fila)
-        return falla(error, QStringLiteral("No se pudo leer la tabla Direccion de %1: %2")
-                                .arg(ruta, e.message));
-    if (fila->empty())
-        return falla(error, QStringLiteral("La tabla Direccion de %1 no tiene renglón.").arg(ruta));
-    d->CarpetaBase = sinSeparadorFinal(fila->text(QStringLiteral("Direccion")));
-    d->NumSucursal = static_cast<int>(fila->integer(QStringLiteral("Sucursal")));
-    return true;
-}
-
-bool EscribeDireccion(const QString& ruta, const Direccion& d, QString* error) {
-    auto bd = abreDireccion(ruta, error);
-    if (!bd) return false;
-    db::Error e;
-    int n = 0;
-    if (!bd->exec(QStringLiteral("UPDATE Direccion SET Direccion = ?, Sucursal = ? "
-                                 "WHERE rowid = (SELECT MIN(rowid) FROM Direccion)"),
-                  {sinSeparadorFinal(d.CarpetaBase), d.NumSucursal}, &e, &n))
-        return falla(error, QStringLiteral("No se pudo guardar la ruta en %1: %2").arg(ruta, e.message));
-    if (n == 0)
-        return falla(error, QStringLiteral("La tabla Direccion de %1 no tiene renglón.").arg(ruta));
-    return true;
-}
+QString RutaDireccion(const QString& carpetaPrograma) { return shell::RutaDireccionServidor(carpetaPrograma); }
 
 std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error) {
     auto mal = [error](const QString& t) {
@@ -142,18 +90,7 @@ std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error) {
     return s;
 }
 
-QString ValidaArchivo(const QString& nombre) {
-    if (!nombre.contains(QStringLiteral(".db")))
-        return QStringLiteral("Error FS01. El archivo a administrar debe de ser un archivo de Base de "
-                              "datos de Sucursal.");
-    return {};
-}
-
-QString CarpetaDeArchivo(const QString& nombre) {
-    const qsizetype i = std::max(nombre.lastIndexOf(u'/'), nombre.lastIndexOf(u'\\'));
-    if (i < 0) return {};
-    return sinSeparadorFinal(nombre.left(i == 0 ? 1 : i));
-}
+QString ValidaCarpetaDatos(const QString& carpeta) { return shell::RevisaCarpetaDatos(carpeta); }
 
 bool ValidaNumeroSucursal(const QString& tecleado, int* n, QString* error) {
     bool ok = false;

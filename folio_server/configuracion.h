@@ -3,6 +3,7 @@
 // central file's branch row and the branch file with its invoice prefix and printer.
 
 #include "platform/db/database.h"
+#include "shell/servidor_impresion.h"
 
 #include <QString>
 
@@ -15,16 +16,14 @@ QString CarpetaPrograma();
 // <carpeta>/Direccion.db
 QString RutaDireccion(const QString& carpetaPrograma);
 
-// The first row of table Direccion.
-struct Direccion {
-    QString CarpetaBase;  // data folder, without a trailing separator
-    int NumSucursal = 0;
-};
-
-// Reads the first row. False with a Spanish message when the file, the table or the row is missing.
-bool LeeDireccion(const QString& ruta, Direccion* d, QString* error);
-// Writes the first row (the row is shipped with the program and never added here).
-bool EscribeDireccion(const QString& ruta, const Direccion& d, QString* error);
+// The first row of table Direccion (the terminals write it too when their data folder changes).
+using Direccion = shell::DireccionServidor;
+inline bool LeeDireccion(const QString& ruta, Direccion* d, QString* error) {
+    return shell::LeeDireccionServidor(ruta, d, error);
+}
+inline bool EscribeDireccion(const QString& ruta, const Direccion& d, QString* error) {
+    return shell::EscribeDireccionServidor(ruta, d, error);
+}
 
 // The branch served, opened.
 struct Sucursal {
@@ -44,10 +43,8 @@ std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error);
 
 // --- the operator's change of branch ---
 
-// "" when the chosen file name may name a data folder, else the message to show.
-QString ValidaArchivo(const QString& nombre);
-// The folder of the chosen file, without a trailing separator.
-QString CarpetaDeArchivo(const QString& nombre);
+// "" when `carpeta` is a data folder the server can serve, else the message to show.
+QString ValidaCarpetaDatos(const QString& carpeta);
 // The typed branch number: a whole number 1..19. False with the message otherwise.
 bool ValidaNumeroSucursal(const QString& tecleado, int* n, QString* error);
 

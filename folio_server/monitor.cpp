@@ -32,7 +32,7 @@ Monitor::Toma Monitor::tomaBloqueo(const QString& carpeta, int sucursal,
     return l->error() == QLockFile::LockFailedError ? Toma::Ocupado : Toma::SinBloqueo;
 }
 
-Arranque Monitor::IniciaMonitor() {
+Arranque Monitor::IniciaMonitor(QString* falla) {
     Detiene();
     suc_.reset();
     lock_.reset();
@@ -41,23 +41,27 @@ Arranque Monitor::IniciaMonitor() {
     estado_.MayorAtendido = 0;
     pendientes_ = 0;
 
-    auto falla = [this](const QString& texto) {
-        prompts_.message(texto, ui::Icon::Critical, kTitulo);
+    auto fallo = [this, falla](const QString& texto) {
+        if (falla)
+            *falla = texto;
+        else
+            prompts_.message(texto, ui::Icon::Critical, kTitulo);
         emit cambio();
         return Arranque::Falla;
     };
     Direccion d;
     QString error;
-    if (!LeeDireccion(rutaDireccion_, &d, &error)) return falla(error);
+    if (!LeeDireccion(rutaDireccion_, &d, &error)) return fallo(error);
     estado_.CarpetaBase = d.CarpetaBase;
     estado_.NumSucursal = d.NumSucursal;
     estado_.CarpetaSucursal.clear();
     estado_.PrefijoFact.clear();
-    auto s = AbreSucursal(d, &error);
-    if (!s) return falla(error);
-
+    // The lock goes first: opening the files can fail or wait on a terminal's write, and a second
+    // server started meanwhile must find the branch taken, not start serving it too.
     std::unique_ptr<QLockFile> lock;
     if (tomaBloqueo(d.CarpetaBase, d.NumSucursal, &lock) == Toma::Ocupado) return Arranque::YaAtendida;
+    auto s = AbreSucursal(d, &error);
+    if (!s) return fallo(error);
 
     suc_ = std::move(s);
     lock_ = std::move(lock);

@@ -60,9 +60,10 @@ public:
     Monitor(const QString& rutaDireccion, ui::Prompts& prompts, QObject* parent = nullptr);
     ~Monitor() override;
 
-    // Opens the branch named in Direccion.db and takes its lock. On failure the message is shown,
-    // serving stays stopped and the last good branch (if any) is let go.
-    Arranque IniciaMonitor();
+    // Takes the lock of the data folder and branch named in Direccion.db, then opens the branch. On
+    // failure the message is shown (or, with `falla`, put there unshown), serving stays stopped and
+    // the last good branch (if any) and its lock are let go.
+    Arranque IniciaMonitor(QString* falla = nullptr);
 
     // The operator's change: the new folder and branch are opened and locked first and written to
     // Direccion.db only when they work; otherwise the message is shown and everything stays as it was.

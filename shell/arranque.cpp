@@ -10,6 +10,7 @@
 #include "shell/estado.h"
 #include "shell/ligas.h"
 #include "shell/rutas.h"
+#include "shell/servidor_impresion.h"
 #include "shell/rutinas_bd.h"
 #include "shell/sucursal.h"
 #include "shell/texto.h"
@@ -269,22 +270,13 @@ void Establecerutaerr() {
         P().message(motivo + QStringLiteral(" Elija otra carpeta."), ui::Icon::Warning, {});
         inicio = carpeta;
     }
-    const QString ruta = BuscaRuta(UnirRuta(RutaAplicacion(), QStringLiteral("Direccion.db")));
-    db::Error e;
-    db::OpenOptions op;
-    op.attachLinks = false;
-    op.createViews = false;
-    auto bd = db::Database::open(ruta, op, &e);
-    // Only the first row is the machine's; rowid picks it.
-    if (!bd || !bd->exec(QStringLiteral("UPDATE Dir SET Direccion = ? WHERE rowid = (SELECT MIN(rowid) FROM Dir)"),
-                         {carpeta}, &e)) {
-        P().message(QStringLiteral("No se pudo escribir la nueva dirección en %1: %2. El programa termina.")
-                        .arg(nativa(ruta), e.message),
-                    ui::Icon::Critical, {});
+    // The print server of this application folder follows the terminal to the new folder.
+    QString error;
+    if (!EscribeCarpetaDatos(RutaAplicacion(), carpeta, &error)) {
+        P().message(error + QStringLiteral(". El programa termina."), ui::Icon::Critical, {});
         TerminaPrograma();
         return;
     }
-    bd.reset();
     G().CarpetaDatos = carpeta;
     // The program ends below in any case; a failure of these reads only adds its message.
     g_recuperando = true;

@@ -8,9 +8,12 @@
 #include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/rutas.h"
+#include "shell/servidor_impresion.h"
 #include "shell/texto.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -210,44 +213,114 @@ bool EstableceSucursal() {
     if (!l.directo("Ajuste", B0, B1, g.Ajuste)) return mal();
     PonEstado(2, QString());
 
-    if (const QString aviso = AvisoServidorImpresion(); !aviso.isEmpty())
+    if (const QString aviso = AvisoServidorImpresion(false); !aviso.isEmpty())
         ui::defaultPrompts().message(aviso, ui::Icon::Warning);
     return true;
 }
 
-bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString* motivo) {
+namespace {
+
+// Waits up to `ms` for the server `pid` to take the lock of its branch or to end.
+void EsperaServidor(qint64 pid, const QString& candado, int ms) {
+    QElapsedTimer reloj;
+    reloj.start();
+    while (reloj.elapsed() < ms && ProcesoVivo(pid) && !sys::isLockHeld(candado)) QThread::msleep(50);
+}
+
+// Why the server this program started ended, as it left it in its folder ("" = it closed normally).
+QString MotivoTermino(const QString& plovix) {
+    QFile f(sys::printServerReportPath(plovix));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+}  // namespace
+
+bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString* motivo, int esperaMs,
+                             bool* termino) {
     if (motivo) motivo->clear();
-    const QString clave = SinSeparadorFinal(carpetaDatos) + QStringLiteral("|%1").arg(sucursal);
-    // The lock tells whether a server runs; one that closed or crashed is started again.
-    if (sys::isLockHeld(sys::printServerLockPath(carpetaDatos, sucursal))) return false;
-    if (ProcesoVivo(iniciados().value(clave, 0))) return false;
-    const QString plovix = UnirRuta(RutaAplicacion(), QStringLiteral("Plovix"));
-    const QString programa = UnirRuta(plovix, QStringLiteral("tarvex"));
-    const QFileInfo info(programa);
-    auto falla = [&](const QString& por) {
+    if (termino) *termino = false;
+    auto falla = [&](const QString& por, bool terminado = false) {
         if (motivo) *motivo = por;
+        if (termino) *termino = terminado;
         return false;
     };
+    const QString clave = SinSeparadorFinal(carpetaDatos) + QStringLiteral("|%1").arg(sucursal);
+    const QString candado = sys::printServerLockPath(carpetaDatos, sucursal);
+    const QString plovix = CarpetaServidorImpresion(RutaAplicacion());
+    // The lock tells whether a server runs; one that closed or crashed is started again.
+    if (sys::isLockHeld(candado)) return false;
+    // One this program started that has not taken its lock yet is starting: never a second one.
+    // Waiting a moment tells whether it serves or ends because it cannot.
+    const qint64 anterior = iniciados().value(clave, 0);
+    if (ProcesoVivo(anterior)) {
+        if (esperaMs > 0) EsperaServidor(anterior, candado, esperaMs);
+        if (ProcesoVivo(anterior) || sys::isLockHeld(candado)) return false;
+    }
+    if (anterior > 0) {
+        // It ended: why, if it could not serve, is told once; the next call starts it again.
+        iniciados().remove(clave);
+        const QString por = MotivoTermino(plovix);
+        QFile::remove(sys::printServerReportPath(plovix));
+        if (!por.isEmpty()) return falla(por, true);
+    }
+
+    const QString programa = UnirRuta(plovix, QStringLiteral("tarvex"));
+    const QFileInfo info(programa);
     if (!info.exists()) return falla(QStringLiteral("no está el programa %1").arg(programa));
     if (!info.isFile() || !info.isExecutable())
         return falla(QStringLiteral("el programa %1 no se puede ejecutar").arg(programa));
+    // The server serves what its own configuration says: a folder or branch other than this
+    // terminal's would leave this branch's queue waiting behind a server that never reads it.
+    const QString configuracion = RutaDireccionServidor(plovix);
+    DireccionServidor dir;
+    if (QFileInfo(BuscaRuta(configuracion)).isFile() && LeeDireccionServidor(configuracion, &dir, nullptr)) {
+        if (!MismaCarpeta(dir.CarpetaBase, carpetaDatos))
+            return falla(QStringLiteral("su configuración %1 indica la carpeta de datos %2 y esta terminal trabaja "
+                                        "en %3 (Parámetros › Parámetros de la sucursal › Cambia Direccion... "
+                                        "cambia las dos)")
+                             .arg(QDir::toNativeSeparators(configuracion), QDir::toNativeSeparators(dir.CarpetaBase),
+                                  QDir::toNativeSeparators(carpetaDatos)));
+        if (dir.NumSucursal != sucursal)
+            return falla(QStringLiteral("su configuración %1 indica la sucursal %2 y esta terminal trabaja en la "
+                                        "sucursal %3")
+                             .arg(QDir::toNativeSeparators(configuracion))
+                             .arg(dir.NumSucursal)
+                             .arg(sucursal));
+    }
     QProcessEnvironment env;
     env.insert(QStringLiteral("TARVEX_HOME"), plovix);
     env.insert(QStringLiteral("TARVEX_MINIMIZADO"), QStringLiteral("1"));
+    QFile::remove(sys::printServerReportPath(plovix));
     qint64 pid = 0;
     if (!sys::startDetached(programa, {}, env, plovix, &pid))
         return falla(QStringLiteral("el programa %1 no arrancó").arg(programa));
     iniciados().insert(clave, pid);
+    if (esperaMs > 0) {
+        EsperaServidor(pid, candado, esperaMs);
+        if (!ProcesoVivo(pid) && !sys::isLockHeld(candado)) {
+            iniciados().remove(clave);
+            const QString por = MotivoTermino(plovix);
+            QFile::remove(sys::printServerReportPath(plovix));
+            if (!por.isEmpty()) return falla(por, true);
+        }
+    }
     return true;
 }
 
-QString AvisoServidorImpresion() {
+QString AvisoServidorImpresion(bool alEncolar) {
     const EstadoGlobal& g = G();
     if (g.UsarServidorImp == 0) return {};
     QString motivo;
-    if (IniciaServidorImpresion(g.CarpetaDatos, g.SucursalActual, &motivo) || motivo.isEmpty()) return {};
-    return QStringLiteral("No se pudo iniciar el servidor de impresión: %1. Lo que se mande a imprimir en el "
-                          "servidor quedará en espera hasta que se inicie.")
+    bool termino = false;
+    if (IniciaServidorImpresion(g.CarpetaDatos, g.SucursalActual, &motivo, alEncolar ? kEsperaServidorMs : 0,
+                                &termino) ||
+        motivo.isEmpty())
+        return {};
+    return (termino ? QStringLiteral("El servidor de impresión terminó: %1. Lo que se mande a imprimir en el servidor "
+                                     "quedará en espera hasta que se corrija y se inicie de nuevo.")
+                    : QStringLiteral("No se pudo iniciar el servidor de impresión: %1. Lo que se mande a imprimir en el "
+                                     "servidor quedará en espera hasta que se inicie."))
         .arg(motivo);
 }
 

@@ -15,13 +15,22 @@ bool EstableceSucursal();
 // The tax percent the branch charges on a taxed line: its IVA parameter when that is not 0, else 16.
 int IVAPantalla(int parametroIVA);
 
+// How long a terminal that queues a print waits for a print server it started to serve or end.
+inline constexpr int kEsperaServidorMs = 3000;
+
 // Starts the print server (<application path>/Plovix/tarvex) for the data folder and branch unless
-// one holds their lock or the one this program started for them is still running (starting up).
-// True when it was started; false with `motivo` "" when one runs, else with why it could not start.
-bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString* motivo = nullptr);
+// one holds their lock or the one this program started for them is still running (starting up;
+// with `esperaMs` it is given that long to take its lock or end). True when it was started; false
+// with `motivo` "" when one runs, else with why none serves: the program is missing, its
+// configuration (Plovix/Direccion.db) names another data folder or branch, or the one started
+// ended because it could not serve (then `*termino` is true and `motivo` is what it left said).
+bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString* motivo = nullptr,
+                             int esperaMs = 0, bool* termino = nullptr);
 // With UsarServidorImp on, makes sure the current branch's print server runs (starting it when
-// needed): "" when it does, else the warning the counter shows. "" with the server off.
-QString AvisoServidorImpresion();
+// needed): "" when it does, else the warning the counter shows. "" with the server off. A print
+// being queued (`alEncolar`) waits a moment for a server still starting, so the counter hears of
+// one that ends.
+QString AvisoServidorImpresion(bool alEncolar = true);
 // Forget the servers started by this program (tests).
 void OlvidaServidoresIniciados();
 

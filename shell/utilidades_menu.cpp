@@ -6,6 +6,7 @@
 #include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/rutas.h"
+#include "shell/servidor_impresion.h"
 #include "shell/rutinas_bd.h"
 #include "shell/texto.h"
 
@@ -176,22 +177,12 @@ bool CambiaDireccion(ui::Prompts& prompts, const std::function<QString(const QSt
                          QStringLiteral("Confirmar.")) != ui::Answer::Yes)
         return false;
 
-    const QString ruta = BuscaRuta(UnirRuta(rutaApp, QStringLiteral("Direccion.db")));
-    db::Error e;
-    db::OpenOptions op;
-    op.attachLinks = false;
-    op.createViews = false;
-    auto bd = db::Database::open(ruta, op, &e);
-    int cambiados = 0;
-    if (!bd || !bd->exec(QStringLiteral("UPDATE Dir SET Direccion = ? WHERE rowid = (SELECT MIN(rowid) FROM Dir)"),
-                         {carpeta}, &e, &cambiados) ||
-        cambiados == 0) {
-        prompts.message(QString::fromUtf8("No se pudo escribir la nueva carpeta de datos en %1. %2")
-                            .arg(QDir::toNativeSeparators(ruta), e.message),
-                        ui::Icon::Critical);
+    // The print server of this application folder follows the terminal to the new folder.
+    QString error;
+    if (!EscribeCarpetaDatos(rutaApp, carpeta, &error)) {
+        prompts.message(error, ui::Icon::Critical);
         return false;
     }
-    bd.reset();
     CierraArchivosDeDatos();
     G().CarpetaDatos = carpeta;
     // A folder whose data cannot be read has already been reported, and the program ends.

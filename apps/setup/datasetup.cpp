@@ -13,6 +13,10 @@
 #include <QTextStream>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace datasetup {
 
@@ -229,6 +233,34 @@ QStringList plannedFiles(const Options& o) {
     return out;
 }
 
+namespace {
+
+// The folder and those above it that do not exist yet, from the top down.
+QStringList carpetasPorCrear(const QString& carpeta) {
+    QStringList faltan;
+    QString f = QDir::cleanPath(QDir(carpeta).absolutePath());
+    while (!QFileInfo::exists(f) && QFileInfo(f).absolutePath() != f) {
+        faltan.prepend(f);
+        f = QFileInfo(f).absolutePath();
+    }
+    return faltan;
+}
+
+// Root making an application folder for another account hands it what it made: the folders and
+// files become the account's and its group's, so the terminal can write them (its folder change).
+bool entregaACuenta(const QStringList& rutas, const std::optional<db::Account>& cuenta, QString* error) {
+    if (!cuenta || ::geteuid() != 0 || cuenta->uid == 0) return true;
+    const gid_t grupo = cuenta->groups.isEmpty() ? gid_t(-1) : gid_t(cuenta->groups.front());
+    for (const QString& r : rutas)
+        if (::lchown(QFile::encodeName(r).constData(), uid_t(cuenta->uid), grupo) != 0)
+            return setError(error, QStringLiteral("No se pudo dar %1 a la cuenta %2: %3")
+                                       .arg(QDir::toNativeSeparators(r), cuenta->name,
+                                            QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
+}  // namespace
+
 bool createAppFolder(const Options& o, QString* error, QStringList* created, QString* warning) {
     if (o.terminal < 0 || o.terminal > 255)
         return setError(error, QStringLiteral("El número de terminal debe estar entre 0 y 255."));
@@ -241,7 +273,14 @@ bool createAppFolder(const Options& o, QString* error, QStringList* created, QSt
     for (const QString& p : {quorvel, tarvex})
         if (QFileInfo::exists(p))
             return setError(error, QStringLiteral("El archivo ya existe, no se sobrescribe: %1").arg(p));
-    if (!createFromScript(quorvel, {}, o.schemaDir, QStringLiteral("direccion.sql"), error, created,
+    // The account that will run the terminal owns what is made here (root makes it for another).
+    const auto cuenta = cuentaDeTerminal(o, error);
+    if (!cuenta) return false;
+    QStringList propios = carpetasPorCrear(o.appFolder);
+    for (const QString& c : carpetasPorCrear(QFileInfo(tarvex).absolutePath()))
+        if (!propios.contains(c)) propios << c;
+    QStringList hechos;
+    if (!createFromScript(quorvel, {}, o.schemaDir, QStringLiteral("direccion.sql"), error, &hechos,
                           [&](db::Database& d, QString* err) {
                               db::Error e;
                               if (d.exec(QStringLiteral("INSERT INTO Dir (Direccion, Terminal, Sucursal) VALUES (?, ?, ?)"),
@@ -250,7 +289,7 @@ bool createAppFolder(const Options& o, QString* error, QStringList* created, QSt
                               return setError(err, e.message);
                           }))
         return false;
-    if (!createFromScript(tarvex, {}, o.schemaDir, QStringLiteral("direccion_tarvex.sql"), error, created,
+    if (!createFromScript(tarvex, {}, o.schemaDir, QStringLiteral("direccion_tarvex.sql"), error, &hechos,
                           [&](db::Database& d, QString* err) {
                               db::Error e;
                               if (d.exec(QStringLiteral("INSERT INTO Direccion (Direccion, Sucursal) VALUES (?, ?)"),
@@ -259,7 +298,9 @@ bool createAppFolder(const Options& o, QString* error, QStringList* created, QSt
                               return setError(err, e.message);
                           }))
         return false;
-    const QString aviso = placePrintServer(o, created);
+    const QString aviso = placePrintServer(o, &hechos);
+    if (created) *created << hechos;
+    if (!entregaACuenta(propios + hechos, cuenta, error)) return false;
     if (warning) *warning = aviso;
     return true;
 }
@@ -513,6 +554,16 @@ Result run(const Options& o) {
         r.message = QStringLiteral("Indique la carpeta de la aplicación, la carpeta de datos o ambas.");
         return r;
     }
+    // A data folder (or its "Base de datos") this account cannot look into would pass for an empty
+    // one, and making a new one there fails on its first file: the folder is named instead.
+    if (!o.dataFolder.isEmpty())
+        for (const QString& c : {o.dataFolder, baseDatos(o.dataFolder)})
+            if (QFileInfo::exists(c))
+                if (const QString falta = db::accessProblem(c, db::Read, db::currentAccount()); !falta.isEmpty()) {
+                    r.message = QStringLiteral("No se puede usar la carpeta de datos %1: %2.")
+                                    .arg(QDir::toNativeSeparators(o.dataFolder), falta);
+                    return r;
+                }
     if (!o.appFolder.isEmpty() && !o.dataFolder.isEmpty() && QFileInfo::exists(rutaBDCodigos(o.dataFolder)))
         return addTerminal(o);
     QStringList existing;
@@ -523,6 +574,13 @@ Result run(const Options& o) {
         return r;
     }
     QString error;
+    // The account a new data folder is made for, when root makes it for another: told afterwards
+    // what of it that account cannot use.
+    std::optional<db::Account> cuenta;
+    if (!o.dataFolder.isEmpty() && (!o.cuenta.isEmpty() || !o.appFolder.isEmpty())) {
+        cuenta = cuentaDeTerminal(o, &r.message);
+        if (!cuenta) return r;
+    }
     if (!o.dataFolder.isEmpty() && !createDataFolder(o, &error, &r.created)) {
         r.message = error;
         return r;
@@ -534,6 +592,14 @@ Result run(const Options& o) {
     r.ok = true;
     r.message = QStringLiteral("Listo. Archivos creados:\n  %1").arg(r.created.join(QStringLiteral("\n  ")));
     if (!r.warning.isEmpty()) r.message += QStringLiteral("\n") + r.warning;
+    if (cuenta && cuenta->uid != db::currentAccount().uid) {
+        const QString acceso =
+            shell::TextoSinAcceso(o.dataFolder, *cuenta, shell::AccesoCarpetaDatos(o.dataFolder, *cuenta)).trimmed();
+        if (!acceso.isEmpty()) {
+            r.message.prepend(acceso + QStringLiteral("\n"));
+            r.warning = r.warning.isEmpty() ? acceso : acceso + QStringLiteral("\n") + r.warning;
+        }
+    }
     return r;
 }
 

@@ -5,9 +5,12 @@
 #include "platform/ui/al_frente.h"
 #include "platform/ui/terminacion.h"
 #include "platform/ui/traducciones.h"
+#include "platform/system/system.h"
 #include "printing/envio.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTextStream>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,6 +21,8 @@ int main(int argc, char* argv[]) {
     // A report window's print button sends by the same routine as every other print.
     InstalaRutaReportes();
     ui::QtPrompts prompts;
+    // A terminal starts the server minimised, behind the counter's window.
+    const bool iniciadoPorTerminal = qEnvironmentVariableIntValue("TARVEX_MINIMIZADO") == 1;
     tarvex::frmMonitor frm(tarvex::RutaDireccion(tarvex::CarpetaPrograma()), prompts);
     prompts.setParent(&frm);
     // Its questions (a failed print: retry?) come in front of the counter's window.
@@ -26,10 +31,24 @@ int main(int argc, char* argv[]) {
     frm.setCarpetaPdf(qEnvironmentVariable("TARVEX_PDF"));
 
     // Another server already serves this data folder and branch: leave it alone, quietly.
-    if (frm.monitor().IniciaMonitor() == tarvex::Arranque::YaAtendida) return 0;
+    QString falla;
+    const tarvex::Arranque arranque = frm.monitor().IniciaMonitor(&falla);
+    if (arranque == tarvex::Arranque::YaAtendida) return 0;
+    if (arranque == tarvex::Arranque::Falla) {
+        // A server that cannot serve ends. It says why where the terminal that started it looks
+        // (it has no one at its window: a terminal starts it minimised) and, started by hand, on
+        // its window too.
+        QFile informe(sys::printServerReportPath(tarvex::CarpetaPrograma()));
+        if (informe.open(QIODevice::WriteOnly | QIODevice::Truncate)) informe.write(falla.toUtf8());
+        informe.close();
+        QTextStream(stderr) << falla << "\n";
+        if (!iniciadoPorTerminal && !ui::TerminacionPedida())
+            prompts.message(falla, ui::Icon::Critical, QStringLiteral("Monitor de Folios."));
+        return 2;
+    }
     if (ui::TerminacionPedida()) return 0;
     frm.monitor().ArrancaTimer();
-    if (qEnvironmentVariableIntValue("TARVEX_MINIMIZADO") == 1)
+    if (iniciadoPorTerminal)
         frm.showMinimized();
     else
         frm.show();

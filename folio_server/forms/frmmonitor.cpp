@@ -1,7 +1,10 @@
 #include "folio_server/forms/frmmonitor.h"
 
+#include "platform/ui/filechooser.h"
+#include "shell/rutas.h"
+
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,7 +55,7 @@ frmMonitor::frmMonitor(const QString& rutaDireccion, ui::Prompts& prompts, QWidg
     resize(520, 480);
 
     elige_ = [this](const QString& inicio, const QString& titulo) {
-        return QFileDialog::getOpenFileName(this, titulo, inicio);
+        return ui::QtFileChooser(this).folder(titulo, inicio);
     };
     monitor_.setVentana(this);
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
@@ -118,12 +121,13 @@ void frmMonitor::refresca() {
 
 void frmMonitor::cmdBuscar_Click() {
     const EstadoMonitor& e = monitor_.estado();
-    const QString nombre = elige_(e.CarpetaBase,
-                                  QStringLiteral("Ruta del archivo Direccion.mdb en la ruta del "
-                                                 "ejecutable del programa."));
-    if (nombre.isEmpty()) return;  // cancelled: nothing changes
-    lblAdm->setText(nombre);
-    const QString aviso = ValidaArchivo(nombre);
+    // The data folder itself is chosen (the one that holds "Base de datos" and "Reports"), and it
+    // must hold a readable central file before the branch is asked for.
+    const QString elegida = elige_(e.CarpetaBase, QStringLiteral("Carpeta de datos a administrar."));
+    if (elegida.isEmpty()) return;  // cancelled: nothing changes
+    const QString carpeta = shell::SinSeparadorFinal(QDir::cleanPath(elegida));
+    lblAdm->setText(QDir::toNativeSeparators(carpeta));
+    const QString aviso = ValidaCarpetaDatos(carpeta);
     if (!aviso.isEmpty()) {
         prompts_.message(aviso, ui::Icon::Critical, windowTitle());
         return;
@@ -141,7 +145,7 @@ void frmMonitor::cmdBuscar_Click() {
     if (prompts_.question(QStringLiteral("Se va intentar establecer la nueva ruta a administrar, continuar ?"),
                           QStringLiteral("Confirmar.")) != ui::Answer::Yes)
         return;
-    monitor_.CambiaRuta(CarpetaDeArchivo(nombre), n);
+    monitor_.CambiaRuta(carpeta, n);
     refresca();
 }
 

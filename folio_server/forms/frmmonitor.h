@@ -20,15 +20,15 @@ namespace tarvex {
 class frmMonitor : public QWidget {
     Q_OBJECT
 public:
-    // Picks a file: (start name, title) -> chosen full name, "" when cancelled.
-    using EligeArchivo = std::function<QString(const QString&, const QString&)>;
+    // Picks a folder: (start folder, title) -> chosen folder, "" when cancelled.
+    using EligeCarpeta = std::function<QString(const QString&, const QString&)>;
 
     frmMonitor(const QString& rutaDireccion, ui::Prompts& prompts, QWidget* parent = nullptr);
 
     Monitor& monitor() { return monitor_; }
     // Invoices go to PDF files in this folder instead of the printer or the window ("" = off).
     void setCarpetaPdf(const QString& carpeta);
-    void setEligeArchivo(EligeArchivo f) { elige_ = std::move(f); }
+    void setEligeCarpeta(EligeCarpeta f) { elige_ = std::move(f); }
 
     void definecol1();
     void cmdBuscar_Click();
@@ -51,7 +51,7 @@ private:
 
     ui::Prompts& prompts_;
     Monitor monitor_;
-    EligeArchivo elige_;
+    EligeCarpeta elige_;
     QString carpetaPdf_;
     int lineasMostradas_ = 0;
 };

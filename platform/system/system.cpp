@@ -54,6 +54,12 @@ QString printServerLockPath(const QString& dataFolder, int branch) {
     return d + QStringLiteral("/Base de datos/Sucursales/tarvex-%1.lock").arg(branch);
 }
 
+QString printServerReportPath(const QString& serverFolder) {
+    QString d = serverFolder;
+    while (d.size() > 1 && (d.endsWith(u'/') || d.endsWith(u'\\'))) d.chop(1);
+    return d + QStringLiteral("/tarvex-termino.txt");
+}
+
 bool isLockHeld(const QString& lockPath) {
     if (!QFileInfo::exists(lockPath)) return false;
     QLockFile lock(lockPath);

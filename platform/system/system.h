@@ -40,5 +40,9 @@ bool startDetached(const QString& program, const QStringList& args = {},
 QString printServerLockPath(const QString& dataFolder, int branch);
 // True while a live process holds the lock file (a stale lock of a dead process does not count).
 bool isLockHeld(const QString& lockPath);
+// Where a print server that ends because it cannot serve (no data folder, no branch, an unreadable
+// file) leaves why, in its own folder: <serverFolder>/tarvex-termino.txt. The terminal that starts
+// it removes the file first and reads it when the server has ended.
+QString printServerReportPath(const QString& serverFolder);
 
 }  // namespace sys

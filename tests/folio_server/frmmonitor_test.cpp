@@ -2,11 +2,13 @@
 #include "fixture.h"
 
 #include "folio_server/forms/frmmonitor.h"
+#include "platform/system/system.h"
 #include "platform/ui/al_frente.h"
 #include "testutil.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,7 +27,7 @@ protected:
         ServidorTest::SetUp();
         if (HasFatalFailure()) return;
         frm = std::make_unique<frmMonitor>(rutaDireccion(), prompts);
-        frm->setEligeArchivo([this](const QString& inicio, const QString& titulo) {
+        frm->setEligeCarpeta([this](const QString& inicio, const QString& titulo) {
             inicioDialogo = inicio;
             tituloDialogo = titulo;
             return elegido;
@@ -68,18 +70,26 @@ TEST_F(FrmMonitorTest, ShowsTheServedBranchItsCountersAndTheLog) {
 
 TEST_F(FrmMonitorTest, ChangeOfBranchAsksConfirmsAndShowsTheNewBranch) {
     agregaSucursal2();
-    // A file without the database extension: refused, its name stays in sight.
-    elegido = data + "/NOTAS.TXT";
-    QTest::mouseClick(frm->cmdBuscar, Qt::LeftButton);
+    // The data folder itself is chosen; a folder without the central file is refused before the
+    // branch is asked, and its name stays in sight.
+    const QString suelta = tmp.filePath("suelta");
+    ASSERT_TRUE(QDir().mkpath(suelta + "/Base de datos/Sucursales/Matriz"));
+    size_t preguntas = 0;
+    for (const QString& mala : {suelta, data + "/Base de datos", data + "/Base de datos/Sucursales/Matriz"}) {
+        elegido = mala;
+        ++preguntas;
+        QTest::mouseClick(frm->cmdBuscar, Qt::LeftButton);
+        EXPECT_EQ(frm->lblAdm->text(), mala);
+        EXPECT_TRUE(prompts.lastMessage().startsWith("La carpeta " + mala + " no es una carpeta de datos"))
+            << prompts.lastMessage().toStdString();
+        EXPECT_EQ(prompts.asked().size(), preguntas);  // the message alone: no branch asked
+    }
     EXPECT_EQ(inicioDialogo, data);
-    EXPECT_EQ(tituloDialogo, "Ruta del archivo Direccion.mdb en la ruta del ejecutable del programa.");
-    EXPECT_EQ(frm->lblAdm->text(), data + "/NOTAS.TXT");
-    EXPECT_EQ(prompts.lastMessage(),
-              "Error FS01. El archivo a administrar debe de ser un archivo de Base de datos de Sucursal.");
-    EXPECT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(tituloDialogo, "Carpeta de datos a administrar.");
+    EXPECT_EQ(direccion().CarpetaBase, data);
 
     // Out of range, then No at the confirmation: nothing changes.
-    elegido = data + "/Monitor.db";
+    elegido = data + "/";
     prompts.pushInput("20");
     frm->cmdBuscar->click();
     EXPECT_EQ(prompts.lastMessage(), "El valor del numero de sucursal esta fuera del rango.");
@@ -104,10 +114,22 @@ TEST_F(FrmMonitorTest, ChangeOfBranchAsksConfirmsAndShowsTheNewBranch) {
     prompts.pushAnswer(ui::Answer::Yes);
     frm->cmdBuscar->click();
     EXPECT_EQ(direccion().NumSucursal, 2);
-    EXPECT_EQ(direccion().CarpetaBase, data);  // the folder of the chosen file
+    EXPECT_EQ(direccion().CarpetaBase, data);  // the chosen folder, without its trailing separator
     EXPECT_EQ(frm->lblAdm->text(), "Norte en " + data);
     EXPECT_EQ(frm->DBGrid1->rowCount(), 9);
     EXPECT_TRUE(frm->monitor().ServicioActivo());
+
+    // Another data folder altogether: the server follows it and serves its branch 1.
+    elegido = otraCarpetaDatos();
+    prompts.pushInput("1");
+    prompts.pushAnswer(ui::Answer::Yes);
+    frm->cmdBuscar->click();
+    EXPECT_EQ(direccion().CarpetaBase, elegido);
+    EXPECT_EQ(direccion().NumSucursal, 1);
+    EXPECT_EQ(frm->lblAdm->text(), "Matriz en " + elegido);
+    EXPECT_TRUE(frm->monitor().ServicioActivo());
+    EXPECT_TRUE(sys::isLockHeld(sys::printServerLockPath(elegido, 1)));
+    EXPECT_FALSE(sys::isLockHeld(sys::printServerLockPath(data, 2)));
 }
 
 
