@@ -154,18 +154,51 @@ TEST_F(Utilidades, DataFolderMovedOnlyWhenConfirmed) {
         auto bd = db::Database::open(app + QStringLiteral("/Direccion.db"));
         return bd ? bd->scalar(QStringLiteral("SELECT Direccion FROM Dir"))->toString() : QString();
     };
+    // The print server of the application folder follows the terminal's folder and keeps its branch.
+    const QString servidor = app + QStringLiteral("/Plovix/Direccion.db");
+    auto delServidor = [&] {
+        auto bd = db::Database::open(servidor);
+        const auto f = bd ? bd->selectOne(QStringLiteral("SELECT Direccion, Sucursal FROM Direccion")) : std::nullopt;
+        return f && !f->empty() ? f->text(QStringLiteral("Direccion")) + QStringLiteral("|") +
+                                      f->text(QStringLiteral("Sucursal"))
+                                : QString();
+    };
+    {
+        auto bd = db::Database::open(servidor);
+        ASSERT_TRUE(bd && bd->exec(QStringLiteral("UPDATE Direccion SET Sucursal = 3")));
+    }
     const QString antes = direccion();
+    const QString servidorAntes = delServidor();
     auto elige = [&](const QString&) { return data + QStringLiteral("/"); };
 
     EXPECT_FALSE(shell::CambiaDireccion(prompts, [](const QString&) { return QString(); }, app));
     prompts.pushAnswer(ui::Answer::No);
     EXPECT_FALSE(shell::CambiaDireccion(prompts, elige, app));
     EXPECT_EQ(direccion(), antes);
+    EXPECT_EQ(delServidor(), servidorAntes);
     EXPECT_FALSE(shell::ProgramaTerminado());
+
+    // A server configuration that cannot take the folder: neither file changes, and it is named.
+    {
+        auto bd = db::Database::open(servidor);
+        ASSERT_TRUE(bd && bd->exec(QStringLiteral("ALTER TABLE Direccion RENAME TO Otra")));
+    }
+    prompts.pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(shell::CambiaDireccion(prompts, elige, app));
+    EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8("configuración del servidor de impresión")) &&
+                prompts.lastMessage().contains(QStringLiteral("Plovix")))
+        << prompts.lastMessage().toStdString();
+    EXPECT_EQ(direccion(), antes);
+    EXPECT_FALSE(shell::ProgramaTerminado());
+    {
+        auto bd = db::Database::open(servidor);
+        ASSERT_TRUE(bd && bd->exec(QStringLiteral("ALTER TABLE Otra RENAME TO Direccion")));
+    }
 
     prompts.pushAnswer(ui::Answer::Yes);
     EXPECT_TRUE(shell::CambiaDireccion(prompts, elige, app));
     EXPECT_EQ(direccion(), data);
+    EXPECT_EQ(delServidor(), data + QStringLiteral("|3"));
     EXPECT_EQ(G().CarpetaDatos, data);
     EXPECT_TRUE(shell::ProgramaTerminado());
     EXPECT_TRUE(prompts.lastMessage().startsWith(QString::fromUtf8("El cambio de carpeta de datos quedó hecho")));
