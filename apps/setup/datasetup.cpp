@@ -554,16 +554,22 @@ Result run(const Options& o) {
         r.message = QStringLiteral("Indique la carpeta de la aplicación, la carpeta de datos o ambas.");
         return r;
     }
-    // A data folder (or its "Base de datos") this account cannot look into would pass for an empty
-    // one, and making a new one there fails on its first file: the folder is named instead.
-    if (!o.dataFolder.isEmpty())
-        for (const QString& c : {o.dataFolder, baseDatos(o.dataFolder)})
-            if (QFileInfo::exists(c))
-                if (const QString falta = db::accessProblem(c, db::Read, db::currentAccount()); !falta.isEmpty()) {
-                    r.message = QStringLiteral("No se puede usar la carpeta de datos %1: %2.")
-                                    .arg(QDir::toNativeSeparators(o.dataFolder), falta);
-                    return r;
-                }
+    // A data folder this account cannot look into (itself, its "Base de datos" or a folder above it
+    // it cannot enter) would pass for a missing or empty one, and making a new one there fails on its
+    // first file: the folder that stops it is named instead.
+    if (!o.dataFolder.isEmpty()) {
+        const QString datos = QDir::cleanPath(QDir(o.dataFolder).absolutePath());
+        QString f = datos;
+        while (!QFileInfo::exists(f) && QFileInfo(f).absolutePath() != f) f = QFileInfo(f).absolutePath();
+        QString falta = db::accessProblem(f, f == datos ? db::Read : 0, db::currentAccount());
+        if (falta.isEmpty() && f == datos && QFileInfo::exists(baseDatos(datos)))
+            falta = db::accessProblem(baseDatos(datos), db::Read, db::currentAccount());
+        if (!falta.isEmpty()) {
+            r.message = QStringLiteral("No se puede usar la carpeta de datos %1: %2.")
+                            .arg(QDir::toNativeSeparators(o.dataFolder), falta);
+            return r;
+        }
+    }
     if (!o.appFolder.isEmpty() && !o.dataFolder.isEmpty() && QFileInfo::exists(rutaBDCodigos(o.dataFolder)))
         return addTerminal(o);
     QStringList existing;

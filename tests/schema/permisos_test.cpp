@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,3 +198,97 @@ TEST_F(DataFolderTest, ANewTerminalIsToldEveryFileItsAccountCannotUseBeforeItIsA
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the setup tool as account `cuenta` (root only: setpriv changes the process's account).
+// nullopt when that cannot be done here: not root, no setpriv, or a tool the account cannot reach.
+std::optional<QString> setupComo(const db::Account& cuenta, const QStringList& args) {
+    const QString tool = testutil::helperPath(QStringLiteral("quorvel-setup"));
+    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable() ||
+        !db::accessProblem(tool, db::Read, cuenta).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/setpriv"),
+            QStringList{QStringLiteral("--reuid=%1").arg(cuenta.uid), QStringLiteral("--regid=%1").arg(cuenta.groups.value(0)),
+                        QStringLiteral("--clear-groups"), tool} + args);
+    if (!p.waitForFinished(60000)) return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+}  // namespace
+
+// Root makes terminals and data folders for the shop's accounts: what is made for an account is
+// that account's (its application folder, so the terminal can write its folder change), a data folder
+// made for it names what it cannot use, and a data folder the account running the tool cannot look
+// into is named, not taken for an empty one.
+TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannotUse) {
+    const auto nobody = db::accountNamed(QStringLiteral("nobody"));
+    if (!nobody) GTEST_SKIP() << "this machine has no account nobody";
+    const bool root = ::geteuid() == 0;
+    const uid_t dueno = root ? uid_t(nobody->uid) : ::geteuid();
+    const gid_t grupo = root ? gid_t(nobody->groups.value(0)) : ::getegid();
+
+    struct Caso {
+        const char* nombre;
+        bool datosNuevos;  // a new data folder beside the application folder
+    };
+    for (const Caso& c : {Caso{"terminal de una carpeta existente", false}, Caso{"carpeta de datos nueva", true}}) {
+        SCOPED_TRACE(c.nombre);
+        datasetup::Options o = options;
+        const QString arriba = QDir(tmp.path()).filePath(QString::fromUtf8(c.nombre));
+        ASSERT_TRUE(QDir().mkpath(arriba));
+        o.appFolder = arriba + QStringLiteral("/caja3/quorvel");  // two folders made
+        o.terminal = 5;
+        o.cuenta = QStringLiteral("nobody");
+        if (c.datosNuevos) o.dataFolder = arriba + QStringLiteral("/datos");
+        const datasetup::Result r = datasetup::run(o);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        for (const QString& f : {QStringLiteral("/caja3"), QStringLiteral("/caja3/quorvel"),
+                                 QStringLiteral("/caja3/quorvel/Direccion.db"), QStringLiteral("/caja3/quorvel/Plovix"),
+                                 QStringLiteral("/caja3/quorvel/Plovix/Direccion.db")}) {
+            const struct stat st = estado(arriba + f);
+            EXPECT_EQ(st.st_uid, dueno) << f.toStdString();
+            EXPECT_EQ(st.st_gid, grupo) << f.toStdString();
+        }
+        if (QFileInfo::exists(o.appFolder + QStringLiteral("/Plovix/tarvex")))
+            EXPECT_EQ(estado(o.appFolder + QStringLiteral("/Plovix/tarvex")).st_uid, dueno);
+        // The folder it was made in stays whose it was.
+        EXPECT_EQ(estado(arriba).st_uid, ::geteuid());
+        if (c.datosNuevos && root) {
+            // Root's new data folder under umask 022 is root's: the account is told before "Listo.".
+            const qsizetype dice = r.message.indexOf(QStringLiteral("La cuenta nobody no puede usar la carpeta de datos"));
+            EXPECT_GE(dice, 0) << r.message.toStdString();
+            EXPECT_LT(dice, r.message.indexOf(QStringLiteral("Listo."))) << r.message.toStdString();
+            EXPECT_TRUE(r.message.contains(QStringLiteral("BDcodigos.db"))) << r.message.toStdString();
+        }
+    }
+
+    // A data folder, its "Base de datos" or a folder above it that the running account cannot enter:
+    // named, nothing made.
+    const QString datos = QDir::cleanPath(options.dataFolder);
+    const QString base = datos + QStringLiteral("/Base de datos");
+    const QString tope = tmp.path();
+    ASSERT_EQ(::chmod(QFile::encodeName(tope).constData(), 0755), 0);
+    for (const QString& carpeta : {datos, base, tope}) {
+        SCOPED_TRACE(carpeta.toStdString());
+        const QByteArray r = QFile::encodeName(carpeta);
+        const mode_t antes = estado(carpeta).st_mode & 07777;
+        std::optional<QString> dicho;
+        if (root) {
+            ASSERT_EQ(::chmod(r.constData(), 0700), 0);
+            dicho = setupComo(*nobody, {QStringLiteral("--datos"), options.dataFolder});
+        } else {
+            ASSERT_EQ(::chmod(r.constData(), 0), 0);
+            dicho = datasetup::run(options).message;
+        }
+        ::chmod(r.constData(), antes);
+        if (!dicho) GTEST_SKIP() << "the tool cannot be run as another account here";
+        EXPECT_TRUE(dicho->startsWith(QStringLiteral("No se puede usar la carpeta de datos %1").arg(options.dataFolder)))
+            << dicho->toStdString();
+        EXPECT_TRUE(dicho->contains(QStringLiteral("no puede entrar en la carpeta %1").arg(carpeta)) ||
+                    dicho->contains(QStringLiteral("no puede ver el contenido de la carpeta %1").arg(carpeta)))
+            << dicho->toStdString();
+        EXPECT_FALSE(dicho->contains(QStringLiteral("No se pudo crear"))) << dicho->toStdString();
+    }
+}
