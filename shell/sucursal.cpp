@@ -257,12 +257,12 @@ bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString*
         if (esperaMs > 0) EsperaServidor(anterior, candado, esperaMs);
         if (ProcesoVivo(anterior) || sys::isLockHeld(candado)) return false;
     }
+    // One it started that ended: why, when it could not serve, is told; it is started again.
+    QString terminoAntes;
     if (anterior > 0) {
-        // It ended: why, if it could not serve, is told once; the next call starts it again.
         iniciados().remove(clave);
-        const QString por = MotivoTermino(plovix);
+        terminoAntes = MotivoTermino(plovix);
         QFile::remove(sys::printServerReportPath(plovix));
-        if (!por.isEmpty()) return falla(por, true);
     }
 
     const QString programa = UnirRuta(plovix, QStringLiteral("tarvex"));
@@ -305,6 +305,7 @@ bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString*
             if (!por.isEmpty()) return falla(por, true);
         }
     }
+    if (!terminoAntes.isEmpty()) falla(terminoAntes, true);
     return true;
 }
 
@@ -313,10 +314,8 @@ QString AvisoServidorImpresion(bool alEncolar) {
     if (g.UsarServidorImp == 0) return {};
     QString motivo;
     bool termino = false;
-    if (IniciaServidorImpresion(g.CarpetaDatos, g.SucursalActual, &motivo, alEncolar ? kEsperaServidorMs : 0,
-                                &termino) ||
-        motivo.isEmpty())
-        return {};
+    IniciaServidorImpresion(g.CarpetaDatos, g.SucursalActual, &motivo, alEncolar ? kEsperaServidorMs : 0, &termino);
+    if (motivo.isEmpty()) return {};
     return (termino ? QStringLiteral("El servidor de impresión terminó: %1. Lo que se mande a imprimir en el servidor "
                                      "quedará en espera hasta que se corrija y se inicie de nuevo.")
                     : QStringLiteral("No se pudo iniciar el servidor de impresión: %1. Lo que se mande a imprimir en el "

@@ -21,9 +21,10 @@ inline constexpr int kEsperaServidorMs = 3000;
 // Starts the print server (<application path>/Plovix/tarvex) for the data folder and branch unless
 // one holds their lock or the one this program started for them is still running (starting up;
 // with `esperaMs` it is given that long to take its lock or end). True when it was started; false
-// with `motivo` "" when one runs, else with why none serves: the program is missing, its
-// configuration (Plovix/Direccion.db) names another data folder or branch, or the one started
-// ended because it could not serve (then `*termino` is true and `motivo` is what it left said).
+// with `motivo` "" when one runs, else with why none serves: the program is missing, or its
+// configuration (Plovix/Direccion.db) names another data folder or branch. When the one this
+// program started ended because it could not serve, `*termino` is true and `motivo` is what it left
+// said (it is started again all the same, and the answer is false when that one ends too).
 bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString* motivo = nullptr,
                              int esperaMs = 0, bool* termino = nullptr);
 // With UsarServidorImp on, makes sure the current branch's print server runs (starting it when

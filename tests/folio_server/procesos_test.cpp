@@ -326,6 +326,7 @@ TEST_F(ProcesosTest, AServerThatCannotServeEndsAndTheTerminalIsTold) {
                                                                      "mande a imprimir en el servidor quedará en espera "
                                                                      "hasta que se corrija y se inicie de nuevo.")
                                                        .arg(c.motivo));
+        for (int i = 0; i < 300 && !servidoresDe(app).empty(); ++i) QThread::msleep(50);
         EXPECT_TRUE(servidoresDe(app).empty());
     }
 
