@@ -35,7 +35,8 @@ void LeerMonedas();
 // The data-path recovery: question, password word, and Establecerutaerr. Always ends the program.
 void RecuperaRutaDatos();
 // Lets the person choose the data folder with the folder chooser until one passes
-// RevisaCarpetaDatos (or the choice is cancelled), writes it in Dir, reads the company again, links
+// RevisaCarpetaDatos (or the choice is cancelled), writes it in Dir and in the print server's
+// configuration (EscribeCarpetaDatos), reads the company again, links
 // the branch file again to the central file, tells the person and ends the program.
 void Establecerutaerr();
 // Links the shared tables of the current branch file to the central file of CarpetaDatos again.

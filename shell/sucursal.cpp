@@ -278,7 +278,7 @@ bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString*
         if (!MismaCarpeta(dir.CarpetaBase, carpetaDatos))
             return falla(QStringLiteral("su configuración %1 indica la carpeta de datos %2 y esta terminal trabaja "
                                         "en %3 (Parámetros › Parámetros de la sucursal › Cambia Direccion... "
-                                        "cambia las dos)")
+                                        "pone la misma carpeta en los dos)")
                              .arg(QDir::toNativeSeparators(configuracion), QDir::toNativeSeparators(dir.CarpetaBase),
                                   QDir::toNativeSeparators(carpetaDatos)));
         if (dir.NumSucursal != sucursal)

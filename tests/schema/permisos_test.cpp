@@ -50,7 +50,7 @@ TEST_F(DataFolderTest, EveryFileMadeFollowsTheUmaskAndTheSetgidFoldersGroup) {
         ASSERT_EQ(::chmod(QFile::encodeName(QDir(plantillas).filePath(f)).constData(), 0444), 0);
     }
     const gid_t grupo = grupoDeLaTienda();
-    for (const mode_t mascara : {mode_t(002), mode_t(022), mode_t(027)}) {
+    for (const mode_t mascara : {mode_t(002), mode_t(007), mode_t(022), mode_t(027)}) {
         SCOPED_TRACE(mascara);
         const QString tienda = QDir(tmp.path()).filePath(QStringLiteral("tienda-%1").arg(mascara, 3, 8, QLatin1Char('0')));
         ASSERT_TRUE(QDir().mkpath(tienda));
