@@ -251,8 +251,9 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
             EXPECT_EQ(st.st_uid, dueno) << f.toStdString();
             EXPECT_EQ(st.st_gid, grupo) << f.toStdString();
         }
-        if (QFileInfo::exists(o.appFolder + QStringLiteral("/Plovix/tarvex")))
+        if (QFileInfo::exists(o.appFolder + QStringLiteral("/Plovix/tarvex"))) {
             EXPECT_EQ(estado(o.appFolder + QStringLiteral("/Plovix/tarvex")).st_uid, dueno);
+        }
         // The folder it was made in stays whose it was.
         EXPECT_EQ(estado(arriba).st_uid, ::geteuid());
         if (c.datosNuevos && root) {
