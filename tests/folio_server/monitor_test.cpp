@@ -131,6 +131,21 @@ TEST_F(MonitorTest, OneServerPerDataFolderAndBranch) {
     EXPECT_FALSE(segundo.ServicioActivo());
     EXPECT_TRUE(prompts.messages().isEmpty());  // quietly
 
+    // The lock is taken before the files are opened: a start that would fail (here, a branch with
+    // no row) while another holds its lock leaves quietly, as a second server, without a message.
+    {
+        QLockFile otro(sys::printServerLockPath(data, 7));
+        ASSERT_TRUE(otro.tryLock(0));
+        ASSERT_TRUE(EscribeDireccion(rutaDireccion(), {data, 7}, nullptr));
+        EXPECT_EQ(segundo.IniciaMonitor(), Arranque::YaAtendida);
+        EXPECT_TRUE(prompts.messages().isEmpty());
+    }
+    QString falla;
+    EXPECT_EQ(segundo.IniciaMonitor(&falla), Arranque::Falla);
+    EXPECT_EQ(falla, "No existe la sucursal 7");
+    EXPECT_TRUE(prompts.messages().isEmpty());  // given back, not shown
+    EXPECT_FALSE(sys::isLockHeld(sys::printServerLockPath(data, 7)));  // let go with the failure
+
     // Another branch of the same folder is free.
     agregaSucursal2();
     ASSERT_TRUE(EscribeDireccion(rutaDireccion(), {data, 2}, nullptr));
