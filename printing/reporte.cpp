@@ -337,6 +337,15 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
     }
     if (s.parametros && !s.parametros())
         return ResultadoReporte::Cancelado;
+    // The cancel holds from the parameters accepted to the window or the last page: an Esc from
+    // now on stops the run, read at each step below. A menu item of several documents holds one
+    // over all of them, which this run shares.
+    std::optional<report::RunCancel> propia;
+    if (!report::RunCancel::current())
+        propia.emplace();
+    report::RunCancel& cancel = *report::RunCancel::current();
+    if (cancel.check())
+        return ResultadoReporte::Cancelado;
 
     LimpiaFormulas();
 
@@ -363,7 +372,8 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
                 adelanto->espera(parar);
         },
         parent, [adelanto] { adelanto->interrumpe(); });
-    if (!completo)
+    // An Esc that came as the read ended opens no window and sends no page.
+    if (!completo || cancel.check())
         return ResultadoReporte::Cancelado;
     LecturaAdelantada::Hecho leido = adelanto->toma();
     if (!leido.fallo.isEmpty()) {
