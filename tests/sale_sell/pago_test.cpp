@@ -254,11 +254,11 @@ TEST_F(PagoTest, TheSummaryListsOnlyWhatWillPay)
         const char* notaNueva;
     };
     const Caso casos[] = {
-        {"a note on a sale cash covers", 10, {{1, "10", "", ""}}, {4, "", "2", ""}, "La venta ya está cubierta",
-         "$ 0.00", ""},
+        {"a note on a sale a debit card covers", 10, {{2, "10", "", "1234"}}, {4, "", "2", ""},
+         "La venta ya está cubierta", "$ 0.00", ""},
         // Notes pay before cash, whatever the order typed: the cash gives the more change.
         {"a note after cash beyond the sale", 10, {{1, "20", "", ""}}, {4, "", "2", ""}, "", "$ 10.88", ""},
-        {"a note on a sale a card covers", 10, {{2, "10", "", "1234"}}, {4, "", "5", ""},
+        {"a note on a sale two cards cover", 10, {{3, "6", "", "1234"}, {2, "4", "", "5678"}}, {4, "", "5", ""},
          "La venta ya está cubierta", "$ 0.00", ""},
         {"a card that would leave the note paying nothing", 10, {{4, "", "5", ""}}, {2, "10", "", "1234"},
          "La venta ya está cubierta sin la nota de crédito 5: con este pago la nota no pagaría nada.", "$ 0.00",
