@@ -267,6 +267,7 @@ ResultadoReporte rVEmpleado(ui::Prompts& prompts, QWidget* parent) {
     AgregaParametroReporte(QStringLiteral("FechaFin"), hoy, QStringLiteral("Fecha Final del Rango."), QStringLiteral("Fecha"));
     agregaImprimira();
     if (!SolicitaParametros(kPantallaImpresora, parent)) return ResultadoReporte::Cancelado;
+    const report::RunCancel cancelacion;  // its Esc, from the prompt accepted
     const QDate ini = fechaParametro("FechaIni"), fin = fechaParametro("FechaFin");
     SolicitudReporte s;
     s.archivo = archivo;
@@ -290,6 +291,7 @@ ResultadoReporte ReporteSeriesVenta(ui::Prompts& prompts, QWidget* parent) {
     const QString respuesta = prompts.input(QStringLiteral("Teclee TipoDocumento+Folio, ej. T456, E456: "),
                                             QStringLiteral("TipoDocto+Folio"), QString());
     if (respuesta.trimmed().isEmpty()) return ResultadoReporte::Cancelado;
+    const report::RunCancel cancelacion;  // its Esc, from the number accepted
     const auto doc = LeeDocumentoSerie(respuesta);
     if (!doc) {
         prompts.message(QStringLiteral("Numero de documento no válido."), ui::Icon::None);
