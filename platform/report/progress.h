@@ -86,9 +86,11 @@ inline constexpr int kStopWaitMs = 2000;
 // Runs `work` on a thread of its own and waits for it while this thread serves its events (the
 // windows already open keep painting and laying out). Input waits until the modal dialog with
 // `label` shows (after a moment), which then keeps it from every other window, so nothing clicked
-// meanwhile runs afterwards. Esc or "Cancelar" sets the flag `work` receives and calls `onStop`
-// once on this thread (to break off what `work` waits on, a query); `work` is then waited for
-// kStopWaitMs at most, and one still running is left to end on its own (waitOrLeave). So the
+// meanwhile runs afterwards; inside a report run (RunCancel) the run serves the input instead, so
+// an Esc typed before the dialog shows stops the work too. Esc or "Cancelar" sets the flag `work`
+// receives and calls `onStop` once on this thread (to break off what `work` waits on, a query);
+// `work` is then waited for kStopWaitMs at most, and one still running is left to end on its own
+// (waitOrLeave). So the
 // thread keeps a copy of `work`, which must hold what it uses (by value or shared), never refer to
 // the caller's locals. `work` must not touch widgets nor this thread's database connections. True
 // when it was not stopped.
