@@ -337,6 +337,16 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
     }
     if (s.parametros && !s.parametros())
         return ResultadoReporte::Cancelado;
+    // A report the person asked for through a prompt holds a cancel from the prompt accepted to its
+    // window or its last page: an Esc from then on stops the run, read at each step below. A menu
+    // item that prompts itself, or runs several documents, holds one over all of them, which this
+    // run shares. A document printed on its own (a sale's) keeps the keys typed meanwhile.
+    std::optional<report::RunCancel> propia;
+    if (s.parametros && !report::RunCancel::current())
+        propia.emplace();
+    report::RunCancel* const cancel = report::RunCancel::current();
+    if (cancel && cancel->check())
+        return ResultadoReporte::Cancelado;
 
     LimpiaFormulas();
 
@@ -363,7 +373,8 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
                 adelanto->espera(parar);
         },
         parent, [adelanto] { adelanto->interrumpe(); });
-    if (!completo)
+    // An Esc that came as the read ended opens no window and sends no page.
+    if (!completo || (cancel && cancel->check()))
         return ResultadoReporte::Cancelado;
     LecturaAdelantada::Hecho leido = adelanto->toma();
     if (!leido.fallo.isEmpty()) {

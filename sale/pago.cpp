@@ -270,15 +270,29 @@ PagosVenta ModeloPago::conTecleado() const
     return p;
 }
 
+PagosVenta ModeloPago::queVanAPagar() const
+{
+    const PagosVenta con = conTecleado();
+    const PagoAplicado a = AplicaPagos(con.ImportesPago, con.FormaPagoSel, shell::Centavos(totalVenta_));
+    // The entry being typed counts once it could be added: a card beyond what is due, or a note
+    // that would pay nothing, is refused and leaves the payments added as they were.
+    if (a.excedeNoEfectivo > 0)
+        return pagos_;
+    for (size_t i = 0; i < 5; ++i)
+        if (int(con.FormaPagoSel[i]) == PagoNotaCredito && a.pagado[i] == 0)
+            return pagos_;
+    return con;
+}
+
 QString ModeloPago::cambio() const
 {
-    const PagosVenta p = conTecleado();
+    const PagosVenta p = queVanAPagar();
     return FormatoPesos(AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_)).cambio / 100.0);
 }
 
 QString ModeloPago::textoNotaNueva() const
 {
-    const PagosVenta p = conTecleado();
+    const PagosVenta p = queVanAPagar();
     const PagoAplicado a = AplicaPagos(p.ImportesPago, p.FormaPagoSel, shell::Centavos(totalVenta_));
     QStringList lineas;
     for (size_t i = 0; i < 5; ++i)

@@ -107,9 +107,11 @@ public:
     bool importeEditable() const { return importeEditable_; }
     // Amount text as the field shows it when the cursor leaves it.
     void formateaImporte();
-    // The cash change of the payments added and the one being typed, by AplicaPagos: "$ 0.00".
+    // The cash change of the payments added and the one being typed (when it would be taken), by
+    // AplicaPagos: "$ 0.00".
     QString cambio() const;
-    // What is left of a note beyond the sale, which stays the customer's as a new note: "" when none.
+    // What is left of a note beyond the sale, which stays the customer's as a new note, of the same
+    // payments: "" when none.
     QString textoNotaNueva() const;
 
     // --- payments ---
@@ -150,6 +152,9 @@ private:
     bool importeLegible();
     // The payments added with the one being typed as the next slot.
     PagosVenta conTecleado() const;
+    // What the summary shows: conTecleado() when the typed entry would be taken, else the
+    // payments added alone.
+    PagosVenta queVanAPagar() const;
     void reiniciaPagos();
     void recalculaAbonado();
     QString referenciaDe(int codigo) const;

@@ -223,7 +223,7 @@ void correPrograma(benchmark::State& state, const std::vector<Paso>& pasos, cons
                 paso.prompt();
             const auto inicio = std::chrono::steady_clock::now();
             if (paso.corre(prompts) != printing::ResultadoReporte::Hecho ||
-                report::openPreviews().size() != size_t(paso.ventanas)) {
+                report::openPreviews().size() != qsizetype(paso.ventanas)) {
                 state.SkipWithError(qPrintable(QStringLiteral("el reporte no se abrió: ") + prompts.lastMessage()));
                 return;
             }
@@ -341,8 +341,6 @@ PrimeraPagina primeraYCierra(std::chrono::steady_clock::time_point inicio) {
 }
 
 // ---- Every template over values made here, at a shop's scale.
-
-QString dinero(int i) { return QString::number(((i * 7919) % 90000) / 100.0 + 3, 'f', 2); }
 
 // A line with the fields its template prints, as a caller fills them.
 QVariantMap linea(int i, const QStringList& campos) {

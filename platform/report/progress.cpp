@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QMutex>
 #include <QProgressDialog>
 #include <QThread>
@@ -19,7 +21,95 @@ public:
     void reject() override { cancel(); }
 };
 
+RunCancel*& currentRun() {
+    static RunCancel* run = nullptr;
+    return run;
+}
+
+bool isInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether `o` is the window `w` or inside it.
+bool within(QObject* o, QWidget* w) {
+    if (auto* widget = qobject_cast<QWidget*>(o))
+        return widget == w || w->isAncestorOf(widget);
+    if (auto* window = qobject_cast<QWindow*>(o))
+        return window == w->windowHandle();
+    return false;
+}
+
 }  // namespace
+
+RunCancel::RunCancel() : outer_(currentRun()) {
+    currentRun() = this;
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+RunCancel::~RunCancel() {
+    if (auto* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    currentRun() = outer_;
+}
+
+RunCancel* RunCancel::current() { return currentRun(); }
+
+void RunCancel::serve() {
+    ++serving_;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --serving_;
+}
+
+bool RunCancel::check() {
+    if (!stopped_)
+        serve();
+    return stopped_;
+}
+
+bool RunCancel::eventFilter(QObject* watched, QEvent* event) {
+    if (serving_ == 0 || !isInput(event->type()))
+        return QObject::eventFilter(watched, event);
+    // A window of its own that the run did not open (a question asked meanwhile) takes its keys.
+    QWidget* modal = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget() : nullptr;
+    if (modal && !qobject_cast<QProgressDialog*>(modal))
+        return QObject::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // The Esc stops the run and goes no further: no shortcut takes it, no window closes on it.
+        if (type == QEvent::KeyPress)
+            stopped_ = true;
+        event->accept();
+        return true;
+    }
+    // The wait window takes its clicks (its Cancelar); input meant for any other window is refused,
+    // a shortcut's key too.
+    if (modal && within(watched, modal))
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride)
+        event->accept();
+    return true;
+}
 
 Progress::Progress(QWidget* parent, const bool* stop, int delayMs, Qt::WindowModality modality)
     : parent_(parent), hadParent_(parent != nullptr), stop_(stop), delayMs_(delayMs), modality_(modality) {
@@ -29,7 +119,9 @@ Progress::Progress(QWidget* parent, const bool* stop, int delayMs, Qt::WindowMod
 Progress::~Progress() { delete dialog_; }
 
 bool Progress::stopped() const {
-    return (stop_ && *stop_) || (hadParent_ && !parent_) || (dialog_ && dialog_->wasCanceled());
+    const RunCancel* run = RunCancel::current();
+    return (stop_ && *stop_) || (hadParent_ && !parent_) || (dialog_ && dialog_->wasCanceled()) ||
+           (run && run->stopped());
 }
 
 bool Progress::show(const QString& label, int value, int maximum) {
@@ -51,8 +143,15 @@ bool Progress::show(const QString& label, int value, int maximum) {
         dialog_->setLabelText(label);
     }
     // Until the modal dialog shows, what is clicked or typed waits: once it shows, the input meant
-    // for the other windows is refused instead of running after the work.
-    QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    // for the other windows is refused instead of running after the work. Inside a report run the
+    // run serves it: its Esc is read at once, the rest refused.
+    if (RunCancel* run = RunCancel::current()) {
+        run->serve();
+        if (dialog_ && dialog_->wasCanceled())
+            run->stop();
+    } else {
+        QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
     return !stopped();
 }
 

@@ -4,6 +4,7 @@
 // its own while this thread keeps painting its windows.
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -17,7 +18,41 @@ class QWidget;
 
 namespace report {
 
+// A report run's cancel, from the moment its parameters are accepted to its last document's last
+// page (a menu item of two documents holds one over both). While the run serves its events (each
+// step's check(), every Progress and runAside meanwhile) an Esc anywhere in the program stops it,
+// whether a wait window shows yet or not, and whatever else is clicked or typed outside the wait
+// window is refused, as that window refuses it once it shows. Outside those moments the keys go
+// where they go; an Esc typed between two steps waits for the next one. Runs inside a run share
+// the outer one (current()).
+class RunCancel : public QObject {
+public:
+    RunCancel();
+    ~RunCancel() override;
+    RunCancel(const RunCancel&) = delete;
+    RunCancel& operator=(const RunCancel&) = delete;
+
+    // Serves the pending events as said above; true once the run must stop.
+    bool check();
+    bool stopped() const { return stopped_; }
+    void stop() { stopped_ = true; }
+    // The run this thread is in, nullptr when none.
+    static RunCancel* current();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class Progress;
+    void serve();
+
+    RunCancel* outer_ = nullptr;
+    int serving_ = 0;
+    std::atomic<bool> stopped_{false};
+};
+
 // For work done in steps on this thread: each step calls show(), which serves pending events.
+// Inside a report run (RunCancel) it stops with the run, and its own Cancelar stops the run.
 class Progress {
 public:
     // `stop`: a flag the caller's window sets to stop the work (may be null). When `parent` is
@@ -51,9 +86,11 @@ inline constexpr int kStopWaitMs = 2000;
 // Runs `work` on a thread of its own and waits for it while this thread serves its events (the
 // windows already open keep painting and laying out). Input waits until the modal dialog with
 // `label` shows (after a moment), which then keeps it from every other window, so nothing clicked
-// meanwhile runs afterwards. Esc or "Cancelar" sets the flag `work` receives and calls `onStop`
-// once on this thread (to break off what `work` waits on, a query); `work` is then waited for
-// kStopWaitMs at most, and one still running is left to end on its own (waitOrLeave). So the
+// meanwhile runs afterwards; inside a report run (RunCancel) the run serves the input instead, so
+// an Esc typed before the dialog shows stops the work too. Esc or "Cancelar" sets the flag `work`
+// receives and calls `onStop` once on this thread (to break off what `work` waits on, a query);
+// `work` is then waited for kStopWaitMs at most, and one still running is left to end on its own
+// (waitOrLeave). So the
 // thread keeps a copy of `work`, which must hold what it uses (by value or shared), never refer to
 // the caller's locals. `work` must not touch widgets nor this thread's database connections. True
 // when it was not stopped.

@@ -51,6 +51,7 @@ ResultadoReporte ExistenciasConEleccion(ReporteExistencias tipo, const QString& 
     };
     const ResultadoReporte r = CorreReporte(s, prompts, parent);
     if (!listado) return r;
+    const report::RunCancel corrida;  // the listing's Esc, from the prompt accepted
     // Without a receipt printer nothing is read at all.
     if (!HayImpresoraListados(prompts)) return ResultadoReporte::ErrorReporte;
     // The rows are read off the window's thread, as a report's are; the read holds what it uses,
@@ -171,6 +172,7 @@ ResultadoReporte ventadiaria(ui::Prompts& prompts, QWidget* parent) {
                            QStringLiteral("Fecha Inicial del Rango."), QStringLiteral("Fecha"));
     agregaImprimira();
     if (!SolicitaParametros(kPantallaImpresora, parent)) return ResultadoReporte::Cancelado;
+    const report::RunCancel cancelacion;  // one Esc stops both documents, from the prompt accepted
     const bool impresora = eligioImpresora();
     if (impresora && G().VentasaTicket.toInt() == 1)
         return rptVentasTicket(prompts) ? ResultadoReporte::Hecho : ResultadoReporte::ErrorReporte;
@@ -221,11 +223,14 @@ ResultadoReporte VentaMensual(ui::Prompts& prompts, QWidget* parent) {
         s.datos = [](const db::Rows& filas, QVariantMap& d) { d.insert(DatosVentas(filas)); };
         return s;
     };
+    // One Esc stops both documents, from the period accepted.
+    std::optional<report::RunCancel> corrida;
     // The tickets' query starts with the invoices' one, not once the invoices' window is up.
     std::shared_ptr<LecturaAdelantada> tickets;
     SolicitudReporte facturas = solicitud(false);
     facturas.parametros = [&] {
         if (!PidePeriodo(parent)) return false;
+        corrida.emplace();
         ini = fechaParametro("FechaIni");
         fin = fechaParametro("FechaFin");
         facturas.sql = SeleccionPeriodo(false, ini, fin, &facturas.valores);
@@ -262,6 +267,7 @@ ResultadoReporte rVEmpleado(ui::Prompts& prompts, QWidget* parent) {
     AgregaParametroReporte(QStringLiteral("FechaFin"), hoy, QStringLiteral("Fecha Final del Rango."), QStringLiteral("Fecha"));
     agregaImprimira();
     if (!SolicitaParametros(kPantallaImpresora, parent)) return ResultadoReporte::Cancelado;
+    const report::RunCancel cancelacion;  // its Esc, from the prompt accepted
     const QDate ini = fechaParametro("FechaIni"), fin = fechaParametro("FechaFin");
     SolicitudReporte s;
     s.archivo = archivo;
@@ -285,6 +291,7 @@ ResultadoReporte ReporteSeriesVenta(ui::Prompts& prompts, QWidget* parent) {
     const QString respuesta = prompts.input(QStringLiteral("Teclee TipoDocumento+Folio, ej. T456, E456: "),
                                             QStringLiteral("TipoDocto+Folio"), QString());
     if (respuesta.trimmed().isEmpty()) return ResultadoReporte::Cancelado;
+    const report::RunCancel cancelacion;  // its Esc, from the number accepted
     const auto doc = LeeDocumentoSerie(respuesta);
     if (!doc) {
         prompts.message(QStringLiteral("Numero de documento no válido."), ui::Icon::None);
@@ -353,8 +360,10 @@ ResultadoReporte ESInventario(ui::Prompts& prompts, QWidget* parent) {
     SolicitudReporte s;
     s.archivo = QStringLiteral("esinventario02.html");
     s.titulo = QStringLiteral("Entradas y Salidas de Inventario.");
-    s.parametros = [parent, &s] {
+    std::optional<report::RunCancel> corrida;  // one Esc stops both windows, from the period accepted
+    s.parametros = [parent, &s, &corrida] {
         if (!PidePeriodo(parent)) return false;
+        corrida.emplace();
         const QDate ini = FechaDeTexto(ObtenerParametroReporte(QStringLiteral("FechaIni")));
         const QDate fin = FechaDeTexto(ObtenerParametroReporte(QStringLiteral("FechaFin")));
         // The selection is known only once the prompt answered; a year of movements is read in

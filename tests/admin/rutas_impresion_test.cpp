@@ -484,7 +484,7 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
 
                     const bool ok = imprime(ruta, cola);
                     QStringList mensajes = prompts.messages();
-                    if (ruta == Ruta::EntradaSalida) EXPECT_LE(mensajes.removeAll(kExitoES), ok ? 1 : 0);
+                    if (ruta == Ruta::EntradaSalida) { EXPECT_LE(mensajes.removeAll(kExitoES), ok ? 1 : 0); }
                     for (const QString& m : mensajes) {
                         for (QChar c : m)
                             EXPECT_TRUE(c.unicode() >= 0x20 || c == '\n') << m.toStdString();

@@ -229,8 +229,9 @@ TEST_F(SincronizarTest, BadFilesAreRefusedWithTheDestinationUntouchedAndNoScript
         ASSERT_EQ(prompts.messages().size(), 2) << o.toStdString();
         EXPECT_EQ(prompts.messages().front(), QStringLiteral("Error al abrir la base de datos. "));
         // The reason names the file that would not do.
-        if (!o.isEmpty() && o != central)
+        if (!o.isEmpty() && o != central) {
             EXPECT_TRUE(prompts.messages().back().contains(QDir::toNativeSeparators(o))) << prompts.messages().back().toStdString();
+        }
     }
     prompts.clear();
     EXPECT_FALSE(CopiaCatalogos(texto, origen, {QStringLiteral("Producto")}, prompts).abierto);
@@ -359,7 +360,7 @@ TEST_F(SincronizarTest, AScriptTypedInTheFormRunsWhatItMayAndRefusesInSpanishWha
             avisos << m;
     ASSERT_EQ(avisos.size(), 1) << avisos.join(u'|').toStdString();
     for (const QString& h : hechas)
-        if (!h.startsWith(QStringLiteral("Consulta ejecutada: "))) EXPECT_TRUE(avisos[0].contains(h)) << h.toStdString();
+        if (!h.startsWith(QStringLiteral("Consulta ejecutada: "))) { EXPECT_TRUE(avisos[0].contains(h)) << h.toStdString(); }
     db::Database::closeAll(central);
     auto c = Abre(central);  // with the program's password still
     ASSERT_TRUE(c);
@@ -372,14 +373,21 @@ TEST_F(SincronizarTest, AScriptTypedInTheFormRunsWhatItMayAndRefusesInSpanishWha
 TEST_F(SincronizarTest, ClosingTheFormWhileALineRunsStopsTheLineFirst)
 {
     for (const bool cajaDeCierre : {false, true}) {
+        // The runaway line is the script's first: whenever its statement is first served, the
+        // close meets that line and no other, however slow the machine.
+        {
+            auto c = Central();
+            ASSERT_TRUE(c->exec(QStringLiteral("CREATE TABLE robo (x)")));
+        }
+        db::Database::closeAll(central);
         QPointer<frmSincronizar> f = new frmSincronizar(nullptr, &prompts, &chooser);
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->show();
         chooser.push(origen);
         QTest::mouseClick(f->cmdExplorar, Qt::LeftButton);
-        f->txtConsultas->setPlainText(QStringLiteral("create table robo (x)\ninsert into robo with recursive c(x) as "
-                                                         "(select 1 union all select x + 1 from c) select x from c\n"
-                                                         "create table despues (x)"));
+        f->txtConsultas->setPlainText(QStringLiteral("insert into robo with recursive c(x) as "
+                                                     "(select 1 union all select x + 1 from c) select x from c\n"
+                                                     "create table despues (x)"));
         prompts.clear();
         // The close comes from the window served inside the statement, as a person's click would.
         QTimer vigia;

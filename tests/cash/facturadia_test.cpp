@@ -82,7 +82,7 @@ TEST_F(FacturaDiaTest, OneInvoiceGathersTheChosenTicketsLines) {
     const qint64 folio = cuenta("SELECT ValorFolio FROM Folios WHERE Numerofolio = 1");
     const double stock = existencia(0);
     const QString pdf = tmp.filePath("dia.pdf");
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf})) << prompts.messages().join("|").toStdString();
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf, {}})) << prompts.messages().join("|").toStdString();
     const qint64 n = folio + 1;
     EXPECT_EQ(cuenta("SELECT ValorFolio FROM Folios WHERE Numerofolio = 1"), n);
     EXPECT_EQ(prompts.messages().first(), QStringLiteral("Se genero para el RFC: XAXX010101000 el folio: %1").arg(n));
@@ -204,7 +204,7 @@ TEST_F(FacturaDiaTest, AnElectronicDayInvoiceWithoutThePrintServerPrintsItselfNo
     G().FacturaE = true;
     G().UsarServidorImp = 0;
     const QString pdf = tmp.filePath("e.pdf");
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf}));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf, {}}));
     const QString t = reporttest::squeezed(reporttest::pdfText(pdf));
     EXPECT_TRUE(t.contains("Total $ 12.34")) << t.toStdString();
     EXPECT_FALSE(t.contains("233.31"));
@@ -214,7 +214,7 @@ TEST_F(FacturaDiaTest, AnElectronicDayInvoiceWithoutThePrintServerPrintsItselfNo
     ASSERT_TRUE(caja::SeleccionaTicket(bd(), 52));
     ASSERT_TRUE(QFile::remove(data + "/Reports/Factura.html"));
     prompts.clear();
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("e2.pdf")}));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("e2.pdf"), {}}));
     EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("La factura E%1 quedó grabada, pero no se imprimió.")
                                          .arg(cuenta("SELECT MAX(Numero) FROM Venta WHERE Tipo = 'E'")));
 }
@@ -224,7 +224,7 @@ TEST_F(FacturaDiaTest, ADayInvoiceOverADiscountedTicketAddsUpToTheCent) {
     ticket(62, 2, 3.33);                                     // 3.16 + 6.66, no general discount
     for (qint64 n : {61, 62}) ASSERT_TRUE(caja::SeleccionaTicket(bd(), n));
     const QString pdf = tmp.filePath("d.pdf");
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf}));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, pdf, {}}));
     const QString t = reporttest::squeezed(reporttest::pdfText(pdf));
     // Lines 100.00 + 3.16 + 6.66 = 109.82; the discount closes them on the tickets' 99.82.
     EXPECT_TRUE(t.contains("Subtotal 109.82")) << t.toStdString();
@@ -247,7 +247,7 @@ TEST_F(FacturaDiaTest, AnOldReturnThatNamesNoLineComesOffTheCheapestUnits) {
                           "VALUES (901, ?, 1, 80, 1)",
                           {clave(0)}));
     ASSERT_TRUE(caja::SeleccionaTicket(bd(), 63));
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("v.pdf")}));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("v.pdf"), {}}));
     const qint64 n = cuenta("SELECT max(Numero) FROM Venta WHERE Tipo IN ('F', 'E') AND IdCorte = -1");
     EXPECT_DOUBLE_EQ(valor("SELECT Total FROM Venta WHERE Numero = ? AND IdCorte = -1", {n}).toDouble(), 100);
     EXPECT_DOUBLE_EQ(valor("SELECT Descuento FROM Venta WHERE Numero = ? AND IdCorte = -1", {n}).toDouble(), 0);

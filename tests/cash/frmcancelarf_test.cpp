@@ -192,7 +192,7 @@ TEST_F(FrmCancelarFTest, ATicketPaidWithACreditNoteGivesTheNoteBackAndOnlyTheCas
                                                 "EstatusMov, IdCorte, IdUsuario) VALUES ('2026-12-09 10:00:00', 12, 2, "
                                                 "'Aplicacion de Nota de crédito:00007', 1, ?, 1)"),
                               {cerrado ? 3 : 0}));
-        if (cerrado) ASSERT_TRUE(bd().exec("UPDATE Venta SET IdCorte = 3 WHERE Numero = ?", {n}));
+        if (cerrado) { ASSERT_TRUE(bd().exec("UPDATE Venta SET IdCorte = 3 WHERE Numero = ?", {n})); }
         const qint64 antes = pendiente();
         caja::frmCancelarF f(nullptr, nullptr, &prompts);
         f.show();

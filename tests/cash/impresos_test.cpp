@@ -238,7 +238,7 @@ TEST_F(ImpresosTest, EveryPrintoutShowsWhatWasPaidAndItsLinesAddUp) {
     // lines lost to rounding on the last one.
     const QString salida = qEnvironmentVariable("QUORVEL_PDF_DIR");
     const QString pdf = QDir(salida.isEmpty() ? tmp.path() : salida).filePath("factura_t2.pdf");
-    ASSERT_TRUE(venta::ImprimeTicket(2, 2, {report::Destination::Pdf, {}, pdf}, prompts, nullptr, "T"));
+    ASSERT_TRUE(venta::ImprimeTicket(2, 2, {report::Destination::Pdf, {}, pdf, {}}, prompts, nullptr, "T"));
     const QString texto = reporttest::squeezed(reporttest::pdfText(pdf));
     EXPECT_EQ(texto.count("3.16 3.16"), 2) << texto.toStdString();
     EXPECT_TRUE(texto.contains("3.16 3.17") && texto.contains("$ 9.49")) << texto.toStdString();

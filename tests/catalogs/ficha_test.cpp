@@ -213,9 +213,10 @@ TEST_P(FichaCatalogo, APersonsSequencesActOnTheRecordOnTheCard)
         EXPECT_TRUE(testutil::CadaGridSeLee(w.get()));
         for (QTableView* g : w->findChildren<QTableView*>())
             for (int col = 0; col < g->model()->columnCount(); ++col)
-                if (!g->isColumnHidden(col))
+                if (!g->isColumnHidden(col)) {
                     for (const char* campo : {"CodigodeBarras", "NombreCompania", "TPago", "DescripcionSuc", "IdSucursal"})
                         EXPECT_NE(g->model()->headerData(col, Qt::Horizontal).toString(), QLatin1String(campo));
+                }
         // The form paints.
         EXPECT_FALSE(w->grab().isNull());
     }
@@ -296,14 +297,18 @@ TEST_P(FichaCatalogo, APersonsSequencesActOnTheRecordOnTheCard)
     EXPECT_EQ(Cuenta(k.cuenta), filas + 1) << c.prompts.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(FichaDe(w.get())->guardada());
     EXPECT_FALSE(FichaDe(w.get())->modificada());
-    if (*k.clave)
+    if (*k.clave) {
         EXPECT_EQ(FichaDe(w.get())->clave().toString(), QString::fromLatin1(k.clave));
-    if (*k.buscar)
+    }
+    if (*k.buscar) {
         EXPECT_TRUE(Caja(w.get(), k.buscar)->text().isEmpty());
-    if (k.numero.first)
+    }
+    if (k.numero.first) {
         EXPECT_DOUBLE_EQ(c.sucursal->scalar(QString::fromUtf8(k.numero.second))->toDouble(), 5000.0);
-    if (k.venta)
+    }
+    if (k.venta) {
         EXPECT_EQ(k.venta(), *k.clave ? QString::fromLatin1(k.clave) : QString::fromLatin1(k.registro.front().second));
+    }
     for (const QString& m : c.prompts.messages())
         EXPECT_FALSE(m.contains(QStringLiteral("constraint"), Qt::CaseInsensitive)) << m.toStdString();
 

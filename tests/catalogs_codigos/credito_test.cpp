@@ -167,10 +167,12 @@ TEST_F(CreditoTest, PlanFormInsertsByBarcodeAndRestoresARefusedCell)
             anticipo = c;
         if (t == QLatin1String("Descripcion"))
             descripcion = c;
-        if (t == QLatin1String("Periododepago"))
+        if (t == QLatin1String("Periododepago")) {
             EXPECT_EQ(modelo->headerData(c, Qt::Horizontal).toString(), QStringLiteral("Periodo de Pago"));
-        if (t == QLatin1String("Producto") || t == QLatin1String("CodigodeBarras"))
+        }
+        if (t == QLatin1String("Producto") || t == QLatin1String("CodigodeBarras")) {
             EXPECT_TRUE(f.DBGrid1->isColumnHidden(c));
+        }
     }
     ASSERT_GE(anticipo, 0);
     EXPECT_FALSE(modelo->item(0, descripcion)->isEditable());

@@ -1447,6 +1447,15 @@ void Tienda::NotaDeMas(const Paso& p) {
                                                    QString::number(nota)));
     }
     RC_ASSERT(dialogo.NumPagos() == 1);
+    // The summary reads the payment added alone, the refused one still typed: no change, and the
+    // note's rest only when the note is what pays.
+    const qint64 resto = p.a % 2 ? 0 : std::max<qint64>(0, modelo.notas[nota].first - shell::Centavos(total));
+    RC_ASSERT(dialogo.cambio() == QStringLiteral("$ 0.00"));
+    RC_ASSERT(dialogo.textoNotaNueva() ==
+              (resto == 0 ? QString()
+                          : QString::fromUtf8("De la nota de crédito %1 quedan %2 al cliente en una nota de crédito nueva.")
+                                .arg(nota)
+                                .arg(venta::FormatoPesos(double(resto) / 100.0))));
     // Handed to the save as they were typed, the sale is refused whole: the note is not spent, no
     // movement is stored and no note is made.
     const qint64 movimientos = Valor(QStringLiteral("SELECT count(*) FROM MovimientosCaja"));

@@ -804,11 +804,12 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
         if (rama && l.rama) {
             EXPECT_FALSE(hecho) << donde;
             // (the console refuses some statements of a script before any file: ANALYZE, VACUUM)
-            if (corre || !l.script)
+            if (corre || !l.script) {
                 EXPECT_TRUE(mensaje.contains(QString::fromUtf8(l.rama))) << donde << " -> " << mensaje.toStdString();
+            }
         } else if (!rama) {
             EXPECT_EQ(hecho, corre) << donde << " -> " << mensaje.toStdString();
-            if (!hecho) EXPECT_TRUE(mensaje.contains(QString::fromUtf8(por))) << donde << " -> " << mensaje.toStdString();
+            if (!hecho) { EXPECT_TRUE(mensaje.contains(QString::fromUtf8(por))) << donde << " -> " << mensaje.toStdString(); }
         }
         EXPECT_EQ(capas(), antes) << donde;
         EXPECT_EQ(tablas(), filas) << donde;
@@ -905,9 +906,10 @@ TEST_F(DiaTiendaTest, EveryRowOfTheAttackTableOnEveryRouteLeavesTheProgramItsDay
             for (const QString& m : {c.mensaje, g.consultas.trimmed(), prompts.messages().join(u'|')}) {
                 EXPECT_LT(m.size(), 2'000) << donde;
                 EXPECT_FALSE(ataques::HablaIngles(m)) << donde << m.left(300).toStdString();
-                if (!corre)
+                if (!corre) {
                     EXPECT_TRUE(m.contains(QStringLiteral("la instrucción mide 1,100,000 bytes y el máximo es de 1,000,000")))
                         << donde << m.left(300).toStdString();
+                }
             }
         }
         dia(rama ? "textos largos en la sucursal" : "textos largos en el central");
@@ -1076,9 +1078,10 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         prompts.clear();
         const bool tomado = sucursales::ImportaBase(origen, matriz, sucursales::Datos::Sucursal, prompts);
         EXPECT_EQ(tomado, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
-        if (!tomado)
+        if (!tomado) {
             EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(v.nombre)))
                 << nombre << ": " << prompts.lastMessage().toStdString();
+        }
         EXPECT_FALSE(ataques::HablaIngles(prompts.lastMessage())) << prompts.lastMessage().toStdString();
         comoFresco("importar " + nombre);
         DiaNormal("importar " + nombre);
@@ -1088,9 +1091,10 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         prompts.clear();
         sucursales::ResultadoSinc r = sucursales::MigraYProcesa(matriz, origen, true, QString(), prompts);
         EXPECT_EQ(r.abierto, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
-        if (!r.abierto)
+        if (!r.abierto) {
             EXPECT_TRUE(prompts.messages().join(u'|').contains(QString::fromUtf8(v.nombre)))
                 << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        }
         comoFresco("origen " + nombre);
         DiaNormal("origen " + nombre);
         // The file in use, changed by another tool: the program's day runs the program's queries.

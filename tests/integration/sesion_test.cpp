@@ -220,7 +220,7 @@ TEST_F(SesionTest, NoWindowOfAnyKindOutlivesTheLogOut) {
     EXPECT_TRUE(report::openPreviews().isEmpty());
     EXPECT_TRUE(midi.areaMDI()->subWindowList().isEmpty());
     for (QWidget* w : shell::FormasCargadas())
-        if (w != &midi) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        if (w != &midi) { EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString(); }
     EXPECT_FALSE(G().PermisosUsuario[22]);
 }
 

@@ -201,8 +201,9 @@ TEST_F(Ventanas, EveryWindowStaysWithinTheMainWindowsAreaAndAltClosesItFirst)
                 EXPECT_NE(shell::FormaCargada(QStringLiteral("frmSincronizar")), nullptr);
                 EXPECT_EQ(Fuera(midi), QStringList());
             }
-            if (auto* cortes = qobject_cast<caja::frmCortesCaja*>(shell::FormaCargada(QStringLiteral("frmCortesCaja"))))
+            if (auto* cortes = qobject_cast<caja::frmCortesCaja*>(shell::FormaCargada(QStringLiteral("frmCortesCaja")))) {
                 EXPECT_EQ(cortes->Label1->text(), "Ventas del corte: 1");
+            }
             if (auto* cuentas = qobject_cast<catalogos::frmCuentas*>(shell::FormaCargada(QStringLiteral("frmCuentas")))) {
                 QTest::mouseClick(cuentas->cmdMovimientos, Qt::LeftButton);
                 QApplication::processEvents();

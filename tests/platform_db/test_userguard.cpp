@@ -110,7 +110,7 @@ TEST_F(UserGuardTest, EveryFunctionTheEngineListsIsAdmittedOnlyWhenListed) {
                                      f.text("type") == "w" ? QStringLiteral(" OVER ()") : QString());
         const QString rehusa = Rehusa(sql);
         EXPECT_EQ(rehusa.isEmpty(), kFuncionesAdmitidas.contains(nombre)) << sql.toStdString() << " -> " << rehusa.toStdString();
-        if (!rehusa.isEmpty()) EXPECT_EQ(rehusa, QStringLiteral("no se permite la función ") + f.text("name"));
+        if (!rehusa.isEmpty()) { EXPECT_EQ(rehusa, QStringLiteral("no se permite la función ") + f.text("name")); }
     }
     QSet<QString> lista;
     for (const QString& f : UserSqlGuard::admittedFunctions())
@@ -133,9 +133,10 @@ TEST_F(UserGuardTest, EveryPragmaIsRefusedButTheListedOnesInAScriptAndNoneInTheC
         const QString sql = QStringLiteral("PRAGMA %1(t)").arg(nombre);
         EXPECT_EQ(Rehusa(sql).isEmpty(), kPragmasAdmitidos.contains(nombre)) << sql.toStdString();
         EXPECT_EQ(Rehusa(sql, UserSql::Console), QStringLiteral("no se permite PRAGMA ") + nombre);
-        if (kPragmasAdmitidos.contains(nombre))
+        if (kPragmasAdmitidos.contains(nombre)) {
             EXPECT_EQ(Rehusa(QStringLiteral("PRAGMA %1('_dbpassword')").arg(nombre)),
                       QStringLiteral("no se permite PRAGMA %1 sobre la tabla interna del archivo _dbpassword").arg(nombre));
+        }
     }
     const QStringList admitidos = UserSqlGuard::admittedPragmas();
     EXPECT_EQ(QSet<QString>(admitidos.begin(), admitidos.end()), kPragmasAdmitidos);

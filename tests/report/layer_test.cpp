@@ -255,8 +255,9 @@ TEST(ReportRender, RecordsReadAndFillAsTheMapsTheyWereMadeOf) {
         QVariantMap compacted = original;
         Records::compact(compacted);
         ASSERT_EQ(listSize(compacted.value("docs")), docs.size());
-        if (!docs.isEmpty())
+        if (!docs.isEmpty()) {
             ASSERT_EQ(compacted.value("docs").metaType(), QMetaType::fromType<Records>());
+        }
         EXPECT_EQ(plain(compacted.value("docs")), QVariant(docs));
         // Made in parts and joined, the records are the same as made at once.
         const qsizetype cut = docs.isEmpty() ? 0 : qsizetype(g() % (docs.size() + 1));

@@ -5,6 +5,7 @@
 #include "printing/forms/frmSolicParametros.h"
 #include "printing/reporte.h"
 #include "printing/reporte_parametros.h"
+#include "platform/report/progress.h"
 #include "platform/report/report.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,6 +265,40 @@ TEST_F(ReportProtocol, EscStopsAQueryStillRunning) {
         EXPECT_EQ(CorreReporte(s, prompts), ResultadoReporte::Cancelado) << prompts.lastMessage().toStdString();
     }
     EXPECT_FALSE(QFile::exists(s.archivoPdf));
+}
+
+// A run of two documents holds one cancel from its prompt to its last page: an Esc that comes as
+// the first document's read ends (from the read's own thread, before any wait window) stops that
+// document before its window or its file, and the second is not read at all. Without a run around
+// it, a document's run holds its own, and an Esc it already read stops no later run.
+TEST_F(ReportProtocol, AnEscAsTheFirstDocumentsReadEndsStopsTheRunBeforeAnyWindow) {
+    QWidget principal;
+    principal.show();
+    for (const auto destino : {report::Destination::Preview, report::Destination::Pdf}) {
+        SCOPED_TRACE(int(destino));
+        std::atomic<int> leidas{0};
+        SolicitudReporte a = prueba(), b = prueba();
+        a.destino = b.destino = destino;
+        a.datos = [&](const db::Rows&, QVariantMap&) {
+            ++leidas;
+            QCoreApplication::postEvent(&principal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        };
+        b.datos = [&](const db::Rows&, QVariantMap&) { ++leidas; };
+        {
+            const report::RunCancel corrida;  // as a menu item of two documents holds it
+            EXPECT_EQ(CorreReporte(a, prompts), ResultadoReporte::Cancelado);
+            EXPECT_TRUE(corrida.stopped());
+            EXPECT_EQ(CorreReporte(b, prompts), ResultadoReporte::Cancelado);
+        }
+        EXPECT_EQ(leidas, 1);
+        EXPECT_TRUE(report::openPreviews().isEmpty());
+        EXPECT_FALSE(QFile::exists(a.archivoPdf));
+        EXPECT_EQ(report::RunCancel::current(), nullptr);
+        b.datos = nullptr;
+        EXPECT_EQ(CorreReporte(b, prompts), ResultadoReporte::Hecho) << prompts.lastMessage().toStdString();
+        cierraVistas();
+        QFile::remove(b.archivoPdf);
+    }
 }
 
 TEST_F(ReportProtocol, QueryErrorIsShownNotRun) {

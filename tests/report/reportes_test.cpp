@@ -32,8 +32,10 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -854,7 +856,7 @@ TEST_F(VentasTest, ACancelBeforeAPartsQueryStartsIsNotLost) {
         EXPECT_LT(t.elapsed(), report::kStopWaitMs);
         EXPECT_EQ(filas.despues, 0) << filas.antes.load() << " antes";
         EXPECT_TRUE(lectura.toma().filas.empty());
-        if (c.trasAbrirPartes) EXPECT_EQ(abiertas, partes - 1);
+        if (c.trasAbrirPartes) { EXPECT_EQ(abiertas, partes - 1); }
     }
     EXPECT_EQ(DescriptoresEn(ruta), 1);  // the window's own: every part's handle is closed
 }
@@ -910,7 +912,7 @@ TEST_F(VentasTest, AShopsTemplateShowingMoreOfTheViewGetsItRead) {
         ASSERT_FALSE(filas.empty());
         const int k = filas.front().indexOf(QString::fromLatin1(c.columna));
         ASSERT_GE(k, 0);
-        if (QByteArray(c.columna) != "Comentario") EXPECT_FALSE(filas.front().value(k).toString().isEmpty());
+        if (QByteArray(c.columna) != "Comentario") { EXPECT_FALSE(filas.front().value(k).toString().isEmpty()); }
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(suya);
         f.close();
@@ -949,6 +951,66 @@ TEST_F(VentasTest, DailyReportOpensOneWindowOrTwoWithTickets) {
     EXPECT_TRUE(puerto().contains("REPORTE DE VENTAS DIARIAS."));
 }
 
+// A year's report stops on an Esc from the moment its period is accepted: one typed before any
+// wait window shows (the window system holds it until the run reads it) and one typed between the
+// invoices' read and the tickets' each stop the run; no window opens after it, and the Esc goes no
+// further.
+TEST_F(VentasTest, AYearsReportStopsOnAnEscFromTheMomentItsPeriodIsAccepted) {
+    QWidget principal;
+    principal.show();
+    // The windows shown and the Esc that got past the run, as the rest of the program sees them.
+    struct Vigia : QObject {
+        QStringList vistas;
+        int escs = 0;
+        std::function<void(QWidget*)> alMostrar;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++escs;
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow()) {
+                auto* w = static_cast<QWidget*>(o);
+                vistas << (qobject_cast<QProgressDialog*>(w) ? QStringLiteral("espera") : w->windowTitle());
+                if (alMostrar) alMostrar(w);
+            }
+            return false;
+        }
+    } vigia;
+    QCoreApplication::instance()->installEventFilter(&vigia);
+    // A key typed on the main window, as the window system brings it: queued until events are served.
+    auto esc = [&] {
+        QWindowSystemInterface::handleKeyEvent(principal.windowHandle(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QWindowSystemInterface::handleKeyEvent(principal.windowHandle(), QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    };
+    struct Caso {
+        const char* nombre;
+        bool trasAceptar;  // typed as the run first serves its events, else once the invoices' window is up
+        QStringList vistas;
+    };
+    const Caso casos[] = {
+        {"antes de la ventana de espera", true, {}},
+        {"entre las dos lecturas", false, {QStringLiteral("Ventas por Periodo FACTURAS")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vigia.alMostrar = [&](QWidget* w) {
+            if (!c.trasAceptar && w->windowTitle() == QLatin1String("Ventas por Periodo FACTURAS")) esc();
+        };
+        testutil::EnVentanaModal<frmSolicParametros>([&](frmSolicParametros* frm) {
+            QTest::mouseClick(frm->cmdAceptar, Qt::LeftButton);
+            vigia.vistas.clear();
+            vigia.escs = 0;
+            // The first thing served once the prompt has gone is the run's own wait.
+            if (c.trasAceptar) QTimer::singleShot(0, esc);
+        });
+        EXPECT_EQ(VentaMensual(prompts), ResultadoReporte::Cancelado);
+        EXPECT_EQ(vigia.vistas, c.vistas);
+        EXPECT_EQ(report::openPreviews().size(), c.vistas.size());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vigia.escs, 0);
+        vigia.alMostrar = nullptr;
+        cierraVistas();
+    }
+    QCoreApplication::instance()->removeEventFilter(&vigia);
+}
+
 TEST_F(VentasTest, StartFormKeysOpenTodaysTickets) {
     shell::MIDI midi;
     ConectaMenusReportes(&midi);
@@ -970,7 +1032,7 @@ TEST_F(VentasTest, EverySalesTemplateRendersToPdf) {
     auto pdfDe = [&](const QString& nombre, const char* frase, const char* titulo = nullptr) {
         report::Request r = UltimaSolicitud();
         EXPECT_EQ(listaDeMapas(r.data), QString()) << nombre.toStdString();
-        if (titulo) EXPECT_EQ(r.title, QString::fromUtf8(titulo)) << nombre.toStdString();
+        if (titulo) { EXPECT_EQ(r.title, QString::fromUtf8(titulo)) << nombre.toStdString(); }
         r.destination = report::Destination::Pdf;
         r.pdfPath = salida.isEmpty() ? pdf(nombre + ".pdf") : QDir(salida).filePath(nombre + ".pdf");
         QString error;

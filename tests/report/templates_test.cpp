@@ -189,21 +189,24 @@ TEST(ReportTemplates, EveryTemplateAndShapeLaysOutLineByLine) {
             EXPECT_FALSE(marks.empty()) << "page " << p + 1;
             for (int m : marks)
                 EXPECT_EQ(m, next++) << "page " << p + 1;
-            if (numbered)
+            if (numbered) {
                 EXPECT_TRUE(text.contains(QString::fromUtf8("Página %1 de %2").arg(p + 1).arg(split.pages.size())))
                     << "page " << p + 1;
+            }
             // A location's lines go on under its name and the headings on every page they reach.
-            if (QString::fromLatin1(c.file).startsWith(QLatin1String("existenciasubicacion")))
+            if (QString::fromLatin1(c.file).startsWith(QLatin1String("existenciasubicacion"))) {
                 EXPECT_TRUE(text.contains(QString::fromUtf8("Ubicación:")) && text.contains(QString::fromUtf8("Descripción")))
                     << "page " << p + 1;
+            }
             // A group's closing total on the page of its last lines.
             int ended = 0;
             while (group < shape.groupEnds.size() && shape.groupEnds[group] < next) {
                 ++ended;
                 ++group;
             }
-            if (*c.groupTotal)
+            if (*c.groupTotal) {
                 EXPECT_EQ(text.count(QString::fromUtf8(c.groupTotal)), ended) << "page " << p + 1;
+            }
         }
         EXPECT_EQ(next, lines);
 

@@ -75,8 +75,9 @@ TEST(VentaAjustes, LineDiscountPrompt)
     for (const Caso& c : casos) {
         const Ajuste a = DescuentoLinea(QString::fromUtf8(c.respuesta), c.lDesc, c.max, c.p41);
         EXPECT_EQ(a.escribe, c.escribe) << c.respuesta;
-        if (c.escribe)
+        if (c.escribe) {
             EXPECT_DOUBLE_EQ(a.valor, c.valor) << c.respuesta;
+        }
         EXPECT_EQ(a.mensaje, QString::fromUtf8(c.mensaje)) << c.respuesta;
     }
 }
@@ -104,8 +105,9 @@ TEST(VentaAjustes, QuantityAndUnitPricePrompts)
     for (const Caso& c : casos) {
         const Ajuste a = CantidadLinea(QString::fromUtf8(c.respuesta), c.modoE, c.p48, c.p49);
         EXPECT_EQ(a.escribe, c.escribe) << c.respuesta << " E=" << c.modoE;
-        if (c.escribe)
+        if (c.escribe) {
             EXPECT_DOUBLE_EQ(a.valor, c.valor);
+        }
         EXPECT_EQ(a.mensaje, QString::fromUtf8(c.mensaje)) << c.respuesta;
     }
     EXPECT_FALSE(PrecioUnitLinea(QStringLiteral("-5"), false).escribe);

@@ -701,8 +701,9 @@ TEST_F(FrmVentaTest, ProductColumnsShowTheirHeadingsAndWholeCodes)
     frmVenta& f = Abre();
     QHeaderView* cabecera = f.DBGrid2->horizontalHeader();
     for (int c = 0; c < f.DBGrid2->model()->columnCount(); ++c)
-        if (!f.DBGrid2->isColumnHidden(c))
+        if (!f.DBGrid2->isColumnHidden(c)) {
             EXPECT_GE(f.DBGrid2->columnWidth(c), cabecera->sectionSizeHint(c)) << c;
+        }
     const int codigo = f.DBGrid2->fontMetrics().horizontalAdvance(QStringLiteral("7501000000127"));
     EXPECT_GT(f.DBGrid2->columnWidth(ModeloProductos::CODIGODEBARRAS), codigo);
 }

@@ -60,8 +60,9 @@ TEST_F(DocsFolios, NumbersAlreadyStoredAreNeverGivenAgain) {
     ASSERT_TRUE(bd_->exec(QStringLiteral("UPDATE Folios SET ValorFolio = 500 WHERE Numerofolio = 4")));
     EXPECT_EQ(Toma(sale::FolioCotizacion), 501);
     // A Null counter (where the table allows one) reads as 0.
-    if (bd_->exec(QStringLiteral("UPDATE Folios SET ValorFolio = NULL WHERE Numerofolio = 2")))
+    if (bd_->exec(QStringLiteral("UPDATE Folios SET ValorFolio = NULL WHERE Numerofolio = 2"))) {
         EXPECT_EQ(Toma(sale::FolioInventario), 1);
+    }
 }
 
 TEST_F(DocsFolios, MissingRowOverflowOrNoWriteTransactionIsAnErrorThatWritesNothing) {

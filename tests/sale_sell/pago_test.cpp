@@ -230,3 +230,74 @@ TEST_F(PagoTest, OnlyCashGivesChange)
     EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8("El dato de \"Importe\" no puede pasar de 9,999,999,999,999.99."));
     EXPECT_EQ(b.NumPagos(), 1);
 }
+
+// The summary (the change, the note left to the customer, the payment list) shows what will pay:
+// an entry the dialog refused stays typed but counts in none of it, and one it would take counts
+// before it is added.
+TEST_F(PagoTest, TheSummaryListsOnlyWhatWillPay)
+{
+    notas[2] = 0.88;
+    notas[5] = 40;
+    struct Entrada {
+        int posicion;
+        const char* importe;  // "" for a note: its balance
+        const char* nota;     // the note's number, for position 4
+        const char* cuenta;   // the account digits, for positions 2 and 3
+    };
+    struct Caso {
+        const char* nombre;
+        double total;
+        std::vector<Entrada> agregadas;
+        Entrada tecleada;
+        const char* rechazo;  // the message of the refused add, "" when it is taken
+        const char* cambio;
+        const char* notaNueva;
+    };
+    const Caso casos[] = {
+        {"a note on a sale a debit card covers", 10, {{2, "10", "", "1234"}}, {4, "", "2", ""},
+         "La venta ya está cubierta", "$ 0.00", ""},
+        // Notes pay before cash, whatever the order typed: the cash gives the more change.
+        {"a note after cash beyond the sale", 10, {{1, "20", "", ""}}, {4, "", "2", ""}, "", "$ 10.88", ""},
+        {"a note on a sale two cards cover", 10, {{3, "6", "", "1234"}, {2, "4", "", "5678"}}, {4, "", "5", ""},
+         "La venta ya está cubierta", "$ 0.00", ""},
+        {"a card that would leave the note paying nothing", 10, {{4, "", "5", ""}}, {2, "10", "", "1234"},
+         "La venta ya está cubierta sin la nota de crédito 5: con este pago la nota no pagaría nada.", "$ 0.00",
+         "De la nota de crédito 5 quedan $ 30.00 al cliente en una nota de crédito nueva."},
+        {"a card beyond what cash left", 10, {{1, "20", "", ""}}, {2, "15", "", "1234"},
+         "El pago con TARJETA DE DEBITO no puede pasar de lo que falta por pagar ($ 10.00): sólo el efectivo da "
+         "cambio.",
+         "$ 10.00", ""},
+        {"a note that pays what a card left", 50, {{2, "20", "", "1234"}}, {4, "", "5", ""}, "", "$ 0.00",
+         "De la nota de crédito 5 quedan $ 10.00 al cliente en una nota de crédito nueva."},
+        {"a small note with cash after it", 10, {{4, "", "2", ""}}, {1, "20", "", ""}, "", "$ 10.88", ""},
+    };
+    auto teclea = [&](const Entrada& e) {
+        if (*e.nota) prompts.pushInput(QString::fromUtf8(e.nota));
+        if (*e.cuenta) prompts.pushInput(QString::fromUtf8(e.cuenta));
+        modelo->elige(e.posicion);
+        if (*e.importe) modelo->escribeImporte(QString::fromUtf8(e.importe));
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ModeloPago& m = Nuevo(c.total);
+        for (const Entrada& e : c.agregadas) {
+            teclea(e);
+            ASSERT_TRUE(m.agrega()) << prompts.lastMessage().toStdString();
+        }
+        const QString antes = m.textoPagos();
+        teclea(c.tecleada);
+        EXPECT_EQ(m.cambio(), QString::fromUtf8(c.cambio));
+        EXPECT_EQ(m.textoNotaNueva(), QString::fromUtf8(c.notaNueva));
+        if (*c.rechazo) {
+            // Refused, the same entry still typed, the summary reads as before it.
+            EXPECT_FALSE(m.agrega());
+            EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8(c.rechazo));
+            EXPECT_EQ(m.textoPagos(), antes);
+        } else {
+            // Taken, it reads as it did while typed.
+            EXPECT_TRUE(m.agrega()) << prompts.lastMessage().toStdString();
+        }
+        EXPECT_EQ(m.cambio(), QString::fromUtf8(c.cambio));
+        EXPECT_EQ(m.textoNotaNueva(), QString::fromUtf8(c.notaNueva));
+    }
+}

@@ -281,7 +281,7 @@ TEST_F(DataFolderTest, TheApplicationFolderGetsThePrintServerOrSaysWhereItGoes) 
         EXPECT_EQ(QFileInfo(destino).isExecutable(), c.puesto) << c.servidor.toStdString();
         EXPECT_EQ(hechos.contains(destino), c.puesto);
         EXPECT_EQ(aviso.isEmpty(), c.puesto) << aviso.toStdString();
-        if (!c.puesto) EXPECT_TRUE(aviso.contains(destino) && aviso.contains(QStringLiteral("Usar Servidor de Impresión")));
+        if (!c.puesto) { EXPECT_TRUE(aviso.contains(destino) && aviso.contains(QStringLiteral("Usar Servidor de Impresión"))); }
     }
 }
 
@@ -301,8 +301,9 @@ TEST_F(DataFolderTest, CommandLineToolRefusesASecondRun) {
     EXPECT_EQ(runTool(args).first, 0);
     EXPECT_TRUE(QFileInfo::exists(datasetup::rutaSucursal(datos, QStringLiteral("Matriz"))));
     // The print server built beside the tool is where the counter starts it.
-    if (QFileInfo(QFileInfo(tool).dir().filePath(QStringLiteral("Plovix/tarvex"))).isExecutable())
+    if (QFileInfo(QFileInfo(tool).dir().filePath(QStringLiteral("Plovix/tarvex"))).isExecutable()) {
         EXPECT_TRUE(QFileInfo(QDir(app).filePath(QStringLiteral("Plovix/tarvex"))).isExecutable());
+    }
     const auto second = runTool(args);
     EXPECT_NE(second.first, 0);
     EXPECT_TRUE(second.second.contains(QStringLiteral("sobrescribe"))) << second.second.toStdString();

@@ -221,7 +221,7 @@ TEST_F(ArranqueQuorvel, UnreadableParametersStopInOrder) {
         ASSERT_TRUE(QFile::rename(c.datos + "/Base de datos/Sucursales/Centro2/BDSucursal.db", archivo));
         EXPECT_FALSE(arranca()) << sql;
         terminoNombrando(archivo);
-        if (campo) EXPECT_TRUE(p.lastMessage().contains(campo)) << p.lastMessage().toStdString();
+        if (campo) { EXPECT_TRUE(p.lastMessage().contains(campo)) << p.lastMessage().toStdString(); }
     };
     prueba("UPDATE Parametros SET IVA = NULL", "IVA");
     prueba("UPDATE Parametros SET Ajuste = NULL", "Ajuste");

@@ -216,8 +216,9 @@ TEST_F(VentanaPrincipal, OpenFormsStayInFrontOfTheHomePageAndComeForwardFromThei
     auto frente = [&](QWidget* w) {
         SCOPED_TRACE(++paso);
         // Activation comes back to the main window through the event loop.
-        QTest::qWaitFor([&] { return m->areaMDI()->activeSubWindow() == marco(w) && arriba(m.get()) == marco(w); },
-                        1000);
+        // The two checks below say whether it came in time.
+        (void)QTest::qWaitFor([&] { return m->areaMDI()->activeSubWindow() == marco(w) && arriba(m.get()) == marco(w); },
+                              1000);
         EXPECT_EQ(m->areaMDI()->activeSubWindow(), marco(w));
         EXPECT_EQ(arriba(m.get()), marco(w));
     };

@@ -415,8 +415,9 @@ TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
             << donde << "\n" << r.fallas.join(u'\n').toStdString();
         EXPECT_TRUE(r.bitacora.contains(QString::fromUtf8(c.bitacora))) << donde << "\n" << r.bitacora.toStdString();
         EXPECT_EQ(r.cancelado, c.cancelaEn > 0);
-        if (!falla.isEmpty())
+        if (!falla.isEmpty()) {
             EXPECT_EQ(r.Aviso(), QStringLiteral("No se pudo ejecutar 1 de las %1 líneas del guion:\n").arg(r.lineas) + falla);
+        }
     }
     // Several failures are counted as such.
     const ResultadoGuion r = EjecutaGuion(*suc, QStringLiteral("commit\nupdate precios set precio = 1\nrollback"));

@@ -125,9 +125,10 @@ TEST_F(Menu, EveryMenuItemIsGivenByItsNodeOfTheGrantsTreeAndByNoOther) {
         EXPECT_TRUE(alcanzable(item));
         for (const auto& otro : items) {
             const int suyo = PermisoDeOpcion(otro.first->objectName());
-            if (suyo >= 0)
+            if (suyo >= 0) {
                 EXPECT_EQ(alcanzable(otro), std::count(otorgados.begin(), otorgados.end(), suyo) > 0)
                     << otro.first->objectName().toStdString();
+            }
         }
         G().PermisosUsuario.fill(true);
         G().PermisosUsuario[size_t(PermisoDeOpcion(nombre))] = false;
