@@ -250,6 +250,11 @@ TEST_F(FacturaDiaTest, AnOldReturnComesOffTheLineAtThePriceItStored) {
     ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("w.pdf")}));
     const qint64 m = cuenta("SELECT max(Numero) FROM Venta WHERE Tipo IN ('F', 'E') AND IdCorte = -1");
     EXPECT_DOUBLE_EQ(valor("SELECT Total FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(valor("SELECT Descuento FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 0);
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E') AND PrecioUnit = 80 "
+                     "AND Cantidad = 1",
+                     {m}),
+              1);
     EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E')", {m}), 1);
 }
 
