@@ -363,8 +363,13 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
         return ResultadoConsulta::SinRegistros;
     }
     devueltoPorLinea_ = std::move(*porLinea);
-    for (const db::Row& f : devueltos_)
-        devueltoPorClave_[f.integer(QStringLiteral("ClaveProducto"))] += f.real(QStringLiteral("Cantidad"));
+    auto porClave = CantidadesDevueltas(bd, letra, *numero, &e);
+    if (!porClave) {
+        prompts.message(e.message, ui::Icon::Critical);
+        NuevaDevolucion();
+        return ResultadoConsulta::SinRegistros;
+    }
+    devueltoPorClave_ = std::move(*porClave);
     if (!devueltos_.empty())
         prompts.message(QStringLiteral("Ya existe productos devueltos para este Documento."));
     return r;
