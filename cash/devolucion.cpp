@@ -109,7 +109,8 @@ std::optional<std::vector<LineaDevuelta>> LineasDevueltas(db::Database& bd, cons
         l.ClaveProducto = f.integer(QStringLiteral("ClaveProducto"));
         l.Cantidad = f.real(QStringLiteral("Cantidad"));
         // Each return line stores its value spread over its quantity.
-        l.Centavos = shell::Centavos(l.Cantidad * f.real(QStringLiteral("PUnitario")));
+        l.PUnitario = f.real(QStringLiteral("PUnitario"));
+        l.Centavos = shell::Centavos(l.Cantidad * l.PUnitario);
         l.LineaVendida = f.isNull(QStringLiteral("LineaVendida")) ? 0 : f.integer(QStringLiteral("LineaVendida"));
         r.push_back(l);
     }
@@ -138,14 +139,27 @@ std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, con
     return r;
 }
 
+qint64 CentavosPrecioDevuelto(double precio, double descuento) {
+    return shell::Centavos(descuento > 0 ? shell::Redondea(precio - descuento * precio / 100.0, 2) : precio);
+}
+
 std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QString& letra, qint64 numero,
                                                     const std::vector<LineaDocumento>& lineas,
                                                     std::vector<qint64>* centavos, db::Error* error) {
     const auto filas = LineasDevueltas(bd, letra, numero, error);
     if (!filas) return std::nullopt;
+    auto descuento = bd.scalar(QStringLiteral("SELECT Descuento FROM Venta WHERE Numero = ? AND Tipo = ?"),
+                               {numero, letra}, error);
+    if (!descuento) return std::nullopt;
     std::vector<qint64> devuelto(lineas.size(), 0), pagado(lineas.size(), 0);
     auto cabe = [&](size_t i) { return Millonesimas(lineas[i].Cantidad) - devuelto[i]; };
-    std::vector<const LineaDevuelta*> sinLinea;
+    // What is still to place of a return line that names no line it fits.
+    struct Resto {
+        const LineaDevuelta* fila;
+        qint64 cantidad;
+        qint64 centavos;
+    };
+    std::vector<Resto> sinLinea;
     for (const LineaDevuelta& f : *filas) {
         const qint64 cantidad = Millonesimas(f.Cantidad);
         const qint64 pos = f.LineaVendida - 1;
@@ -154,37 +168,52 @@ std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QStr
             devuelto[size_t(pos)] += cantidad;
             pagado[size_t(pos)] += f.Centavos;
         } else {
-            sinLinea.push_back(&f);
+            sinLinea.push_back({&f, cantidad, f.Centavos});
         }
     }
-    // A return of an earlier version named no line and paid for the product's cheapest units
-    // first: it is taken from the lines of that product from the lowest price paid up.
+    // Takes up to what is left of `r` from line `i` (within its room), its cents in proportion.
+    auto toma = [&](Resto& r, size_t i) {
+        const qint64 t = std::clamp<qint64>(cabe(i), 0, r.cantidad);
+        if (t <= 0) return;
+        const qint64 paga = t == r.cantidad ? r.centavos
+                                            : qint64(std::llround(double(r.centavos) * double(t) / double(r.cantidad)));
+        devuelto[i] += t;
+        pagado[i] += paga;
+        r.cantidad -= t;
+        r.centavos -= paga;
+    };
+    // A return of an earlier version named no line: its unit price is the one of the line it came
+    // from, less the sale's discount, to the cent. It goes to the lines of its product at that
+    // price, in the document's order, as far as they have room; these come first, so no line
+    // another return names by its price is taken by the cheapest-units rule below.
+    std::vector<qint64> precioDevuelto;
+    for (const LineaDocumento& l : lineas) precioDevuelto.push_back(CentavosPrecioDevuelto(l.Precio, descuento->toDouble()));
+    for (Resto& r : sinLinea) {
+        const qint64 precio = shell::Centavos(r.fila->PUnitario);
+        for (size_t i = 0; i < lineas.size() && r.cantidad > 0; ++i)
+            if (lineas[i].ClaveProducto == r.fila->ClaveProducto && precioDevuelto[i] == precio) toma(r, i);
+    }
+    // What no line's price accounts for is taken from the product's cheapest units first.
     std::vector<size_t> porPrecio(lineas.size());
     for (size_t i = 0; i < lineas.size(); ++i) porPrecio[i] = i;
     std::stable_sort(porPrecio.begin(), porPrecio.end(),
                      [&](size_t a, size_t b) { return lineas[a].Precio < lineas[b].Precio; });
-    for (const LineaDevuelta* f : sinLinea) {
-        const qint64 cantidad = Millonesimas(f->Cantidad);
-        qint64 resto = cantidad, centavosResto = f->Centavos;
+    for (Resto& r : sinLinea) {
+        if (r.cantidad <= 0) continue;
         std::optional<size_t> ultima;
         for (size_t i : porPrecio) {
-            if (lineas[i].ClaveProducto != f->ClaveProducto || resto <= 0) continue;
-            const qint64 toma = std::clamp<qint64>(cabe(i), 0, resto);
-            if (toma <= 0) continue;
-            const qint64 paga = toma == resto ? centavosResto
-                                              : qint64(std::llround(double(f->Centavos) * double(toma) / double(cantidad)));
-            devuelto[i] += toma;
-            pagado[i] += paga;
-            resto -= toma;
-            centavosResto -= paga;
-            ultima = i;
+            if (lineas[i].ClaveProducto != r.fila->ClaveProducto || r.cantidad <= 0) continue;
+            if (cabe(i) > 0) ultima = i;
+            toma(r, i);
         }
+        // More back than the product's lines hold (a file changed by hand): the rest is counted on
+        // the dearest line it reached, so no unit of it is offered again.
         if (!ultima)
             for (size_t i : porPrecio)
-                if (lineas[i].ClaveProducto == f->ClaveProducto) ultima = i;
-        if (ultima && resto > 0) {
-            devuelto[*ultima] += resto;
-            pagado[*ultima] += centavosResto;
+                if (lineas[i].ClaveProducto == r.fila->ClaveProducto) ultima = i;
+        if (ultima && r.cantidad > 0) {
+            devuelto[*ultima] += r.cantidad;
+            pagado[*ultima] += r.centavos;
         }
     }
     if (centavos) *centavos = pagado;
@@ -334,8 +363,13 @@ ResultadoConsulta Devolucion::ConsultaVenta(db::Database& bd, const QString& let
         return ResultadoConsulta::SinRegistros;
     }
     devueltoPorLinea_ = std::move(*porLinea);
-    for (const db::Row& f : devueltos_)
-        devueltoPorClave_[f.integer(QStringLiteral("ClaveProducto"))] += f.real(QStringLiteral("Cantidad"));
+    auto porClave = CantidadesDevueltas(bd, letra, *numero, &e);
+    if (!porClave) {
+        prompts.message(e.message, ui::Icon::Critical);
+        NuevaDevolucion();
+        return ResultadoConsulta::SinRegistros;
+    }
+    devueltoPorClave_ = std::move(*porClave);
     if (!devueltos_.empty())
         prompts.message(QStringLiteral("Ya existe productos devueltos para este Documento."));
     return r;

@@ -52,6 +52,7 @@ struct LineaDevuelta {
     double Cantidad = 0;
     qint64 Centavos = 0;
     qint64 LineaVendida = 0;
+    double PUnitario = 0;  // as stored: an earlier version's is the line's price less the sale's discount
 };
 // Every return line of the document, in the order stored: the one read of returns that the
 // quantities, the values and the day invoice all use. nullopt on a database error.
@@ -72,16 +73,23 @@ struct LineaDocumento {
 // The lines of the document (CdetalleVenta in IdLinea order). nullopt on a database error.
 std::optional<std::vector<LineaDocumento>> LineasDocumento(db::Database& bd, const QString& letra, qint64 numero,
                                                            db::Error* error = nullptr);
-// Quantity earlier returns gave back of each line of `lineas` (same order). A return line names
-// the sold line it came from (LineaVendida): each line is its own goods, whatever product key it
-// shares with another (generic lines share one). A return line stored by an earlier version (or
-// one whose line holds another product or no room) was paid for the cheapest units: it is taken
-// from the lines of its product from the lowest price up.
+// Quantity earlier returns gave back of each line of `lineas` (same order): the one placement of
+// returns on sold lines. A return line names the sold line it came from (LineaVendida): each line
+// is its own goods, whatever product key it shares with another (generic lines share one). A
+// return line stored by an earlier version names none: it stored the unit price of the line it
+// came from less the sale's discount (CentavosPrecioDevuelto), and goes to the lines of its
+// product at that price that have room; only what no such line takes (or a line that names one
+// holding another product or without room) goes to the product's cheapest units first.
 // `centavos` (when given) gets what those returns paid for each line. nullopt on a database error.
 std::optional<std::vector<double>> DevueltoPorLinea(db::Database& bd, const QString& letra, qint64 numero,
                                                     const std::vector<LineaDocumento>& lineas,
                                                     std::vector<qint64>* centavos = nullptr,
                                                     db::Error* error = nullptr);
+
+// The unit price, in cents, an earlier version stored for a return of a line sold at `precio` (after
+// the line's discount) on a sale with `descuento` percent off the whole: the price less the
+// discount, to the cent, halves away from zero.
+qint64 CentavosPrecioDevuelto(double precio, double descuento);
 
 // Cents the returns of the document paid back, each line to the cent as its voucher adds it: what
 // they stored, never a recomputation. nullopt on a database error.

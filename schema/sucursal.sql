@@ -215,7 +215,8 @@ CREATE INDEX EInventarioDocto ON EInventario (Docto);
 
 -- Lines of the inventory documents. OrdenCap is the line's place in its document; a return's line
 -- names in LineaVendida the sold line it came back from (1 for the first line of the document in
--- Docto). Returns of earlier versions left LineaVendida Null: they were paid for the cheapest units.
+-- Docto). Returns of earlier versions left LineaVendida Null: their PUnitario is the line's price
+-- less the sale's discount.
 CREATE TABLE DEInventario (
   Numero        INTEGER NOT NULL DEFAULT 0,
   Comentario    TEXT,

@@ -34,8 +34,9 @@ protected:
                double descuento = 0, int status = 1, const QString& cliente = QStringLiteral("GOMA800101AB1"));
     // An earlier return of the document: one inventory entry of kind 12 with one line at its place
     // 1 in the return. `linea` > 0: it names that sold line (1 for the first), as returns do now;
-    // 0: stored by an earlier version, which named none.
-    void devolucionAnterior(const QString& docto, int producto, double cantidad, int linea = 0);
+    // 0: stored by an earlier version, which named none. `punitario`: the unit price it stored.
+    void devolucionAnterior(const QString& docto, int producto, double cantidad, int linea = 0,
+                            double punitario = 10);
     double existencia(int producto);
     qint64 cuenta(const QString& sql, const QVariantList& params = {});
     QVariant valor(const QString& sql, const QVariantList& params = {});

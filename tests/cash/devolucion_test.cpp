@@ -220,6 +220,84 @@ TEST_F(DevolucionTest, EachLineComesBackAtWhatWasPaidForIt) {
     EXPECT_EQ(dev.TotalCentavos(), 10000);
 }
 
+// Returns stored by an earlier version name no sold line: that version stored the marked line's
+// price less the sale's discount. Each is placed on a line of its product at that price with
+// room; what no such line takes goes to the product's cheapest units first.
+struct RetornoAnterior {
+    int producto = 0;
+    double cantidad = 1;
+    double punitario = 10;
+    int linea = 0;  // > 0: a return of this version, naming that line
+};
+struct CasoAnterior {
+    const char* nombre;
+    std::vector<LineaPrueba> vendidas;
+    double descuento;
+    std::vector<RetornoAnterior> devoluciones;
+    std::vector<double> devuelto;   // per line
+    std::vector<qint64> centavos;   // what those returns paid, per line
+};
+
+TEST_F(DevolucionTest, AnOldReturnGoesToTheLineAtThePriceItStored) {
+    const std::vector<CasoAnterior> casos = {
+        {"1 x 100.00 and 4 x 10.00, the 100.00 unit back", {{0, 1, 100}, {0, 4, 10}}, 0, {{0, 1, 100}},
+         {1, 0}, {10000, 0}},
+        {"the sale's discount taken off to the cent", {{0, 2, 99.99}, {0, 3, 50}}, 10, {{0, 1, 89.99}, {0, 2, 45}},
+         {1, 2}, {8999, 9000}},
+        {"the line's own discount is in its price", {{0, 1, 100, 20}, {0, 2, 100}}, 0, {{0, 1, 100}},
+         {0, 1}, {0, 10000}},
+        {"a price no line has: the cheapest units", {{0, 1, 100}, {0, 4, 10}}, 0, {{0, 1, 55}}, {0, 1}, {0, 5500}},
+        {"a price placed before the cheapest units whatever the order stored", {{0, 1, 100}, {0, 1, 10}}, 0,
+         {{0, 1, 7}, {0, 1, 10}}, {1, 1}, {700, 1000}},
+        {"its line already back: never paid twice", {{0, 1, 100}, {0, 4, 10}}, 0, {{0, 4, 10, 2}, {0, 1, 10}},
+         {1, 4}, {1000, 4000}},
+        {"over two lines at its price, in their order", {{0, 2, 10}, {1, 1, 50}, {0, 2, 10}}, 0, {{0, 3, 10}},
+         {2, 0, 1}, {2000, 0, 1000}},
+        {"another product's line at the same price is not its", {{0, 1, 10}, {1, 1, 10}, {1, 1, 30}}, 0,
+         {{1, 1, 10}}, {0, 1, 0}, {0, 1000, 0}},
+        {"a fraction at a price with half cents", {{0, 1.5, 33.33}, {0, 1, 20}}, 5, {{0, 0.5, 31.66}},
+         {0.5, 0}, {1583, 0}},
+    };
+    qint64 numero = 300;
+    for (const CasoAnterior& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++numero;
+        vende(numero, "T", c.vendidas, c.descuento);
+        const QString docto = caja::DoctoDevolucion("T", numero);
+        for (const RetornoAnterior& r : c.devoluciones)
+            devolucionAnterior(docto, r.producto, r.cantidad, r.linea, r.punitario);
+        const auto lineas = caja::LineasDocumento(bd(), "T", numero);
+        ASSERT_TRUE(lineas.has_value());
+        std::vector<qint64> centavos;
+        const auto devuelto = caja::DevueltoPorLinea(bd(), "T", numero, *lineas, &centavos);
+        ASSERT_TRUE(devuelto.has_value());
+        EXPECT_EQ(*devuelto, c.devuelto);
+        EXPECT_EQ(centavos, c.centavos);
+        // The lookup offers each line what is left of it.
+        ASSERT_EQ(consulta("T", QString::number(numero)), ResultadoConsulta::Encontrada);
+        for (size_t i = 0; i < c.devuelto.size(); ++i)
+            EXPECT_DOUBLE_EQ(dev.RestoDeLinea(int(i)), c.vendidas[i].cantidad - c.devuelto[i]) << i;
+    }
+    EXPECT_EQ(caja::CentavosPrecioDevuelto(99.99, 10), 8999);
+    EXPECT_EQ(caja::CentavosPrecioDevuelto(33.33, 5), 3166);  // 31.6635
+    EXPECT_EQ(caja::CentavosPrecioDevuelto(1.005, 0), 101);
+    EXPECT_EQ(caja::CentavosPrecioDevuelto(10, -5), 1000);  // no discount below 0
+}
+
+TEST_F(DevolucionTest, AnOldReturnOfTheDearLineLeavesTheCheapLineToReturnOnce) {
+    // 1 x 100.00 and 4 x 10.00 under one key, the 100.00 unit back the earlier way: the 140.00 of
+    // the ticket come back once, 100.00 then 40.00.
+    vende(40, "T", {{0, 1, 100}, {0, 4, 10}});
+    devolucionAnterior("T 40", 0, 1, 0, 100);
+    ASSERT_EQ(consulta("T", "40"), ResultadoConsulta::Encontrada);
+    EXPECT_FALSE(marca(0, "1"));
+    EXPECT_EQ(prompts.lastMessage(), "Cantidad excede a la de la compra.");
+    ASSERT_TRUE(marca(1, "4"));
+    EXPECT_EQ(prompts.asked().back().text, "Teclea la cantidad a devolver, maximo: 4.00");
+    EXPECT_EQ(dev.TotalCentavos(), 4000);
+    EXPECT_EQ(*caja::CentavosDevueltos(bd(), "T", 40) + dev.TotalCentavos(), 14000);
+}
+
 TEST_F(DevolucionTest, TwoFormsOnTwoHandlesKeepTheirOwnLines) {
     vende(12, "T", {{0, 5, 10}, {1, 5, 10}});
     db::Error e;

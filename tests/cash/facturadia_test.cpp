@@ -237,8 +237,28 @@ TEST_F(FacturaDiaTest, ADayInvoiceOverADiscountedTicketAddsUpToTheCent) {
 namespace {
 
 // A return stored by an earlier version (its line's place in the return in OrdenCap, no sold line
-// named) was paid for the product's cheapest units: the day invoice bills what is left of the
-// dearer line, never a line at a negative discount.
+// named) stored the price of the line it came from: the day invoice bills the other line, never a
+// line at a negative discount.
+TEST_F(FacturaDiaTest, AnOldReturnComesOffTheLineAtThePriceItStored) {
+    vende(64, "T", {{0, 1, 100}, {0, 1, 80}}, 0, 1, "XAXX010101000");
+    ASSERT_TRUE(bd().exec("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto, Docto) "
+                          "VALUES (902, '2026-12-09 11:00:00', 'Devolucion:ANTES', 1, 12, 'T 64')"));
+    ASSERT_TRUE(bd().exec("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap) "
+                          "VALUES (902, ?, 1, 100, 1)",
+                          {clave(0)}));
+    ASSERT_TRUE(caja::SeleccionaTicket(bd(), 64));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("w.pdf")}));
+    const qint64 m = cuenta("SELECT max(Numero) FROM Venta WHERE Tipo IN ('F', 'E') AND IdCorte = -1");
+    EXPECT_DOUBLE_EQ(valor("SELECT Total FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(valor("SELECT Descuento FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 0);
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E') AND PrecioUnit = 80 "
+                     "AND Cantidad = 1",
+                     {m}),
+              1);
+    EXPECT_EQ(cuenta("SELECT count(*) FROM DetalleVenta WHERE Numero = ? AND TipoDocto IN ('F', 'E')", {m}), 1);
+}
+
+// Stored at the cheaper line's price: that line is back.
 TEST_F(FacturaDiaTest, AnOldReturnThatNamesNoLineComesOffTheCheapestUnits) {
     vende(63, "T", {{0, 1, 100}, {0, 1, 80}}, 0, 1, "XAXX010101000");
     ASSERT_TRUE(bd().exec("INSERT INTO EInventario (Numero, Fecha, Descripcion, Usuario, DescribeMovto, Docto) "

@@ -7,8 +7,9 @@
 // cash movements and their cancellation, cuts (made from a screen that may have gone stale, or of
 // the days before only), day invoices with their cancellation and deletion, and returns on the
 // tickets a day invoice holds (refused at the lookup and again under the save's lock), returns an
-// earlier version stored (no sold line named, paid for the cheapest units) on a ticket of one
-// product at 100.00 and 80.00, each from terminal 1 or 2 on one data folder. Terminals 1 and 2 also
+// earlier version stored (no sold line named, each line at its price less the sale's discount, now
+// and then one at a price no line has) on a ticket of one product on several lines at several
+// prices, each from terminal 1 or 2 on one data folder. Terminals 1 and 2 also
 // run on one computer, leaving unsaved lines behind (a screen stopped mid-sale, rows an earlier
 // version left under the computer's name, lines priced near the bound where cents are exact), and
 // press F11 on either, keeping or deleting what it finds, and sell what they kept; and a credit note
@@ -315,8 +316,9 @@ private:
     void Cobra(db::Database& b, venta::LineasVenta& pantalla, const std::vector<LineaModelo>& vendidas,
                double descuento, const Paso& p, bool factura, std::optional<qint64> esperado, bool mixta = false);
     void Devuelve(const Paso& p);
-    // A ticket of one product at 100.00 and 80.00, and a return of one unit as an earlier version
-    // stored it: the cheapest unit, no sold line named, cash out of the drawer, nothing kept of how.
+    // A ticket of one product on several lines at several prices, and a return as an earlier
+    // version stored it: each marked line at its price less the sale's discount, no sold line
+    // named, cash out of the drawer, nothing kept of how.
     void DevuelveAntigua(const Paso& p);
     // A ticket paid by a note, a card and cash, returned whole in cash: all three come back.
     void DevuelveMixta(const Paso& p);
@@ -891,24 +893,68 @@ void Tienda::DevuelveAntigua(const Paso& p) {
     par.tipoDocumento = QStringLiteral("T");
     par.terminal = G().TerminalActual;
     par.espera = espera;
-    const double precios[2] = {p.b % 2 ? 80.0 : 100.0, p.b % 2 ? 100.0 : 80.0};
+    // Two to four lines of the one product, each at its own price and quantity (the first draw is
+    // 1 x 100.00 and 4 x 10.00); prices whose shares after any general discount of the draw are
+    // whole cents.
+    const double Precios[] = {100, 10, 80, 40, 60};
+    const double Unidades[] = {1, 4, 2, 1.5, 3};
+    const size_t n = size_t(2 + p.b % 3), giro = size_t((p.b / 3) % 5);
     std::vector<LineaModelo> vendidas;
-    for (double precio : precios) {
+    for (size_t i = 0; i < n; ++i) {
+        const size_t k = (i + giro) % 5;
         auto encontrado = venta::BuscaPorCodigo(b, varios.codigo);
         RC_ASSERT(encontrado.has_value());
-        const int n = pantalla.agrega(*encontrado, par);
-        RC_ASSERT(n >= 0);
-        RC_ASSERT(pantalla.escribe(n, QStringLiteral("Cantidad"), 1.0));
-        RC_ASSERT(pantalla.escribe(n, QStringLiteral("PrecioUnit"), precio));
-        vendidas.push_back({varios.clave, Mill(1), precio, 0});
+        const int fila = pantalla.agrega(*encontrado, par);
+        RC_ASSERT(fila >= 0);
+        RC_ASSERT(pantalla.escribe(fila, QStringLiteral("Cantidad"), Unidades[k]));
+        RC_ASSERT(pantalla.escribe(fila, QStringLiteral("PrecioUnit"), Precios[k]));
+        vendidas.push_back({varios.clave, Mill(Unidades[k]), Precios[k], 0});
     }
+    const double general = Generales[(p.a / 3) % 4];
     const size_t antes = modelo.docs.size();
-    Cobra(b, pantalla, vendidas, Generales[(p.a / 3) % 4], p, false, std::nullopt);
+    Cobra(b, pantalla, vendidas, general, p, false, std::nullopt);
     if (modelo.docs.size() == antes) return;  // paid with a note already spent: refused
     DocModelo& doc = modelo.docs.back();
-    const size_t barata = precios[0] < precios[1] ? 0 : 1, cara = 1 - barata;
-    const qint64 valor = doc.Pagado(barata, Mill(1));
-    qint64 entrada = 0;
+    // What that version stored for a line it marked: the line's price less the sale's discount.
+    auto precioAntes = [&](size_t i) {
+        const double precio = doc.lineas[i].pagado();
+        return general > 0 ? shell::Redondea(precio - general * precio / 100.0, 2) : precio;
+    };
+    struct Antigua {
+        size_t linea;
+        qint64 cantidad;  // millionths
+        double punitario;
+    };
+    // The lines marked in that version's return, each whole, one unit or about half.
+    std::vector<Antigua> marcadas;
+    for (size_t i = 0; i < n; ++i) {
+        if (!((p.c >> i) & 1) && i != size_t(p.c) % n) continue;
+        const int regla = (p.d >> (2 * i)) % 3;
+        qint64 cantidad = doc.lineas[i].cantidad;
+        if (regla == 1) cantidad = std::min<qint64>(cantidad, Mill(1));
+        if (regla == 2) cantidad = cantidad / 2 / 250000 * 250000;
+        if (cantidad > 0) marcadas.push_back({i, cantidad, precioAntes(i)});
+    }
+    for (const Antigua& a : marcadas) doc.devueltoLinea[a.linea] += a.cantidad;
+    // Now and then a line stored at a price no line has (a cent below the price less discount of
+    // the cheapest line with units left), written before the others: it comes off that line.
+    std::vector<Antigua> guardadas;
+    if (p.d >= 500) {
+        std::vector<size_t> porPrecio;
+        for (size_t i = 0; i < n; ++i) porPrecio.push_back(i);
+        std::stable_sort(porPrecio.begin(), porPrecio.end(),
+                         [&](size_t x, size_t y) { return doc.lineas[x].pagado() < doc.lineas[y].pagado(); });
+        for (size_t i : porPrecio) {
+            const qint64 resto = doc.lineas[i].cantidad - doc.devueltoLinea[i];
+            if (resto <= 0) continue;
+            guardadas.push_back({i, std::min<qint64>(resto, Mill(1)), precioAntes(i) - 0.01});
+            doc.devueltoLinea[i] += guardadas.back().cantidad;
+            break;
+        }
+    }
+    guardadas.insert(guardadas.end(), marcadas.begin(), marcadas.end());
+    if (guardadas.empty()) return;
+    qint64 entrada = 0, valor = 0;
     {
         db::WriteTransaction tr(b);
         RC_ASSERT(tr.begin(espera));
@@ -919,35 +965,50 @@ void Tienda::DevuelveAntigua(const Paso& p) {
                                         "1, 0, 1, 0, 12, ?)"),
                          {entrada, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                           QStringLiteral("T ") + QString::number(doc.numero)}));
-        // What that version wrote: the line's place in the return, no sold line.
-        RC_ASSERT(b.exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, OrdenCap, "
-                                        "Comentario) VALUES (?, ?, 1, ?, 1, '')"),
-                         {entrada, varios.clave, double(valor) / 100.0}));
-        RC_ASSERT(b.exec(QStringLiteral("UPDATE Existencia SET Existencia = Existencia + 1 WHERE ClaveProducto = ?"),
-                         {varios.clave}));
+        // What that version wrote: OrdenCap 1 on every line, no sold line named.
+        for (const Antigua& a : guardadas) {
+            RC_ASSERT(b.exec(QStringLiteral("INSERT INTO DEInventario (Numero, ClaveProducto, Cantidad, PUnitario, "
+                                            "OrdenCap, Comentario) VALUES (?, ?, ?, ?, 1, '')"),
+                             {entrada, varios.clave, double(a.cantidad) / 1e6, a.punitario}));
+            RC_ASSERT(b.exec(QStringLiteral("UPDATE Existencia SET Existencia = Existencia + ? WHERE ClaveProducto = ?"),
+                             {double(a.cantidad) / 1e6, varios.clave}));
+            const qint64 centavos = shell::Centavos(double(a.cantidad) / 1e6 * a.punitario);
+            doc.pagadoLinea[a.linea] += centavos;
+            doc.devuelto[varios.clave] += a.cantidad;
+            modelo.existencia[varios.clave] += a.cantidad;
+            valor += centavos;
+        }
         RC_ASSERT(shell::InsertaMovCaja(b, double(valor) / 100.0, caja::MovSalida,
                                         QStringLiteral("Dev. EFECTIVO V:") + QString::number(doc.numero), 1)
                       .has_value());
         RC_ASSERT(tr.commit());
     }
-    doc.devueltoLinea[barata] += Mill(1);
-    doc.pagadoLinea[barata] += valor;
-    doc.devuelto[varios.clave] += Mill(1);
     doc.pagadoDevuelto += valor;
-    modelo.existencia[varios.clave] += Mill(1);
     modelo.caja -= valor;
     modelo.comprobantes[entrada] = {};  // it kept nothing of how the money went back
     ++modelo.version;
-    // Looked up from either terminal: the 80.00 unit is back, the 100.00 one is what is left and
-    // comes back at what it paid.
+    // Looked up from either terminal: each line offers what that version did not take of it, and
+    // all that is left comes back at what it paid, so the ticket is paid back once, to the cent
+    // when that version stored each line's price.
     caja::Devolucion dev;
     prompts.clear();
     RC_ASSERT(dev.ConsultaVenta(bd(3 - p.terminal), QStringLiteral("T"), QString::number(doc.numero), prompts) ==
               caja::ResultadoConsulta::Encontrada);
-    RC_ASSERT(Mill(dev.RestoDeLinea(int(barata))) == 0);
-    RC_ASSERT(Mill(dev.RestoDeLinea(int(cara))) == Mill(1));
-    RC_ASSERT(dev.AgregaLineaDevolucion(int(cara), 1, prompts));
-    RC_ASSERT(dev.TotalCentavos() == doc.Pagado(cara, Mill(1)));
+    qint64 queda = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const qint64 resto = doc.lineas[i].cantidad - doc.devueltoLinea[i];
+        RC_ASSERT(Mill(dev.RestoDeLinea(int(i))) == resto);
+        if (resto <= 0) {
+            RC_ASSERT(!dev.AgregaLineaDevolucion(int(i), 0.25, prompts));
+            continue;
+        }
+        RC_ASSERT(dev.AgregaLineaDevolucion(int(i), double(resto) / 1e6, prompts));
+        queda += std::max<qint64>(0, doc.Pagado(i, doc.lineas[i].cantidad) - doc.pagadoLinea[i]);
+    }
+    RC_ASSERT(dev.TotalCentavos() == queda);
+    // A line stored a cent below its price that took all that was left of its line keeps the cent.
+    RC_ASSERT(doc.pagadoDevuelto + queda <= doc.total);
+    if (guardadas.size() == marcadas.size()) RC_ASSERT(doc.pagadoDevuelto + queda == doc.total);
     CompruebaComprobante(entrada);
 }
 
@@ -1597,8 +1658,8 @@ TEST_F(CajaPropiedad, SequencesThatOnceBrokeTheRule) {
         // is worth more than the ticket.
         {{PVenta, 1}, {PDevuelve, 1, 0, 0, 0, 3}, {PDevuelveMixta, 1, 0, 0, 0, 105}, {PVenta, 1, 1, 2, 3, 4},
          {PDevuelve, 2, 0, 0, 0, 1}, {PDevuelveMixta, 2, 0, 5, 0, 72}},
-        // One product at 100.00 and 80.00, an earlier version's return of one unit (refunded
-        // 80.00), then the rest returned and, on another such ticket, a day invoice.
+        // One product at 1 x 100.00 and 4 x 10.00, an earlier version's return of the 100.00 unit,
+        // then the rest returned and, on another such ticket, a day invoice.
         {{PDevuelveAntigua, 1}, {PDevuelve, 2, 0, 3}, {PDevuelveAntigua, 2, 0, 1}, {PFacturaDia, 1}},
     };
     for (size_t i = 0; i < casos.size(); ++i) {
