@@ -1,11 +1,13 @@
 #include "printing/envio.h"
 
+#include "platform/db/access.h"
 #include "platform/print/codepage850.h"
 #include "platform/print/impresoras.h"
 #include "platform/print/raster.h"
 #include "platform/report/pages.h"
 #include "platform/report/pdfjoin.h"
 #include "platform/report/print.h"
+#include "platform/report/route.h"
 #include "printing/impresoraticket.h"
 #include "printing/paginarollo.h"
 #include "printing/textoticket.h"
@@ -133,6 +135,12 @@ Salida resuelve(const QString& impresora, bool objeto = false) {
     s.clase = print::EsArchivo(nombre) ? Salida::Archivo : Salida::Dispositivo;
     if (s.clase == Salida::Archivo && s.nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         s.toma = print::Toma::Paginas;
+    // A file's folder is asked before anything is laid out or announced: a missing one would fail
+    // only once the pages were made.
+    if (s.clase == Salida::Archivo)
+        if (const QString carpeta = QFileInfo(s.nombre).absolutePath(); !QFileInfo(carpeta).isDir())
+            s.disponible = {false, QStringLiteral("No existe la carpeta %1 del archivo %2. No se imprimió nada.")
+                                       .arg(carpeta, s.nombre)};
     return s;
 }
 
@@ -169,7 +177,8 @@ print::Resultado escribePdf(const QString& ruta, const QString& titulo,
     if (!unido.open()) return {false, noSeAgrego};
     unido.close();
     if (!report::joinPdf({ruta, nuevo}, unido.fileName(), titulo)) return {false, noSeAgrego};
-    QFile::setPermissions(unido.fileName(), QFile::permissions(ruta));
+    // The joined file is a new one: made as every file is, whoever made the one it replaces.
+    if (!db::giveNewFileMode(unido.fileName())) return {false, noSeAgrego};
     if (std::rename(QFile::encodeName(unido.fileName()).constData(), QFile::encodeName(ruta).constData()) != 0)
         return {false, noSeAgrego};
     unido.setAutoRemove(false);
