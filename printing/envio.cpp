@@ -146,6 +146,14 @@ Salida resuelve(const QString& impresora, bool objeto = false) {
 
 const QString kSinPreparar = QStringLiteral("No se pudo preparar el trabajo de impresión.");
 
+// Pages refused where `nombre` leads: a plain file is named as the file it is, never a printer.
+QString sinPaginas(const Salida& s, const QString& nombre) {
+    if (s.clase == Salida::Archivo)
+        return QStringLiteral("El archivo %1 no es un PDF: guarda tickets y no imprime páginas. No se imprimió nada.")
+            .arg(s.nombre);
+    return print::TextoSinPaginas(nombre);
+}
+
 // The PDF files a joint print (ImpresionConjunta) has written so far.
 struct Conjunta {
     int abiertas = 0;
@@ -264,7 +272,7 @@ report::PrintTarget destinoDePaginas(const QString& impresora) {
     const Salida s = resuelve(nombre);
     if (!s.disponible.ok || s.toma != print::Toma::Paginas) {
         t.kind = report::PrintTarget::Kind::Refused;
-        t.error = s.disponible.ok ? print::TextoSinPaginas(nombre) : s.disponible.error;
+        t.error = s.disponible.ok ? sinPaginas(s, nombre) : s.disponible.error;
     } else if (s.clase == Salida::Cola && s.nombre == nombre) {
         t.queue = nombre;
     } else {
@@ -298,7 +306,7 @@ print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
         if (s.clase == Salida::Archivo) return {true, {}};
     }
     if (i.paginas || (i.reporte && !i.rollo))
-        return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
+        return {false, sinPaginas(s, impresora.isEmpty() ? s.nombre : impresora)};
     QByteArray bytes = i.bytes;
     if (i.reporte) {
         report::Rendered hecho;

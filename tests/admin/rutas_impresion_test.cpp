@@ -535,9 +535,11 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         EXPECT_FALSE(ok);
                         ASSERT_EQ(mensajes.size(), 1) << mensajes.join("|").toStdString();
                         EXPECT_TRUE(mensajes[0].startsWith(documento(ruta, cola))) << mensajes[0].toStdString();
-                        const char* porque = detenida               ? "está detenida"
-                                             : tipo == Cola::Falta ? "NoExiste"
-                                                                   : "es de tickets y no imprime páginas";
+                        // The raw queue's device here is a plain file, written directly: named as a file.
+                        const char* porque = detenida                ? "está detenida"
+                                             : tipo == Cola::Falta  ? "NoExiste"
+                                             : tipo == Cola::Puerto ? "no es un PDF: guarda tickets y no imprime páginas"
+                                                                    : "es de tickets y no imprime páginas";
                         EXPECT_TRUE(mensajes[0].contains(QString::fromUtf8(porque))) << mensajes[0].toStdString();
                         EXPECT_LT(mensajes[0].size(), 240) << mensajes[0].toStdString();
                         EXPECT_FALSE(mensajes[0].contains('\n')) << mensajes[0].toStdString();

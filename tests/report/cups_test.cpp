@@ -176,7 +176,8 @@ TEST_F(ReportCups, PreviewPrintsWhereTheSendingRoutineSaysForTheBranchPrinter) {
         // A folder that is not there is said before anything is announced.
         {this->pdf("falta") + "/reporte.pdf", Kind::Refused,
          "No existe la carpeta " + this->pdf("falta") + " del archivo " + this->pdf("falta") + "/reporte.pdf."},
-        {"file:" + pdf + ".txt", Kind::Refused, "La impresora file:" + pdf + ".txt es de tickets"},
+        // A plain file is a file, never "the printer".
+        {"file:" + pdf + ".txt", Kind::Refused, "El archivo " + pdf + ".txt no es un PDF: guarda tickets y no imprime páginas."},
         {"socket://127.0.0.1:9", Kind::Refused, "Ninguna cola de impresión usa el dispositivo socket://127.0.0.1:9."},
         // This spooler has no default.
         {"", Kind::Refused, "No hay una impresora predeterminada para el reporte."},
