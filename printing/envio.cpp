@@ -1,11 +1,13 @@
 #include "printing/envio.h"
 
+#include "platform/db/access.h"
 #include "platform/print/codepage850.h"
 #include "platform/print/impresoras.h"
 #include "platform/print/raster.h"
 #include "platform/report/pages.h"
 #include "platform/report/pdfjoin.h"
 #include "platform/report/print.h"
+#include "platform/report/route.h"
 #include "printing/impresoraticket.h"
 #include "printing/paginarollo.h"
 #include "printing/textoticket.h"
@@ -133,10 +135,24 @@ Salida resuelve(const QString& impresora, bool objeto = false) {
     s.clase = print::EsArchivo(nombre) ? Salida::Archivo : Salida::Dispositivo;
     if (s.clase == Salida::Archivo && s.nombre.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         s.toma = print::Toma::Paginas;
+    // A file's folder is asked before anything is laid out or announced: a missing one would fail
+    // only once the pages were made.
+    if (s.clase == Salida::Archivo)
+        if (const QString carpeta = QFileInfo(s.nombre).absolutePath(); !QFileInfo(carpeta).isDir())
+            s.disponible = {false, QStringLiteral("No existe la carpeta %1 del archivo %2. No se imprimió nada.")
+                                       .arg(carpeta, s.nombre)};
     return s;
 }
 
 const QString kSinPreparar = QStringLiteral("No se pudo preparar el trabajo de impresión.");
+
+// Pages refused where `nombre` leads: a plain file is named as the file it is, never a printer.
+QString sinPaginas(const Salida& s, const QString& nombre) {
+    if (s.clase == Salida::Archivo)
+        return QStringLiteral("El archivo %1 no es un PDF: guarda tickets y no imprime páginas. No se imprimió nada.")
+            .arg(s.nombre);
+    return print::TextoSinPaginas(nombre);
+}
 
 // The PDF files a joint print (ImpresionConjunta) has written so far.
 struct Conjunta {
@@ -169,7 +185,8 @@ print::Resultado escribePdf(const QString& ruta, const QString& titulo,
     if (!unido.open()) return {false, noSeAgrego};
     unido.close();
     if (!report::joinPdf({ruta, nuevo}, unido.fileName(), titulo)) return {false, noSeAgrego};
-    QFile::setPermissions(unido.fileName(), QFile::permissions(ruta));
+    // The joined file is a new one: made as every file is, whoever made the one it replaces.
+    if (!db::giveNewFileMode(unido.fileName())) return {false, noSeAgrego};
     if (std::rename(QFile::encodeName(unido.fileName()).constData(), QFile::encodeName(ruta).constData()) != 0)
         return {false, noSeAgrego};
     unido.setAutoRemove(false);
@@ -255,7 +272,7 @@ report::PrintTarget destinoDePaginas(const QString& impresora) {
     const Salida s = resuelve(nombre);
     if (!s.disponible.ok || s.toma != print::Toma::Paginas) {
         t.kind = report::PrintTarget::Kind::Refused;
-        t.error = s.disponible.ok ? print::TextoSinPaginas(nombre) : s.disponible.error;
+        t.error = s.disponible.ok ? sinPaginas(s, nombre) : s.disponible.error;
     } else if (s.clase == Salida::Cola && s.nombre == nombre) {
         t.queue = nombre;
     } else {
@@ -289,7 +306,7 @@ print::Resultado EnviaImpresion(const QString& impresora, const Impresion& i) {
         if (s.clase == Salida::Archivo) return {true, {}};
     }
     if (i.paginas || (i.reporte && !i.rollo))
-        return {false, print::TextoSinPaginas(impresora.isEmpty() ? s.nombre : impresora)};
+        return {false, sinPaginas(s, impresora.isEmpty() ? s.nombre : impresora)};
     QByteArray bytes = i.bytes;
     if (i.reporte) {
         report::Rendered hecho;

@@ -407,10 +407,14 @@ ResultadoReporte CorreReporte(const SolicitudReporte& s, ui::Prompts& prompts, Q
     r.formulas = f;
     r.data = std::move(datos);
     r.destination = s.destino;
-    EstableceImpresoraReporte(r, s.impresora);
-    // The window's print dialog opens on the branch's report printer.
-    if (r.destination == report::Destination::Preview && r.printer.isEmpty())
-        r.printer = G().Printer2;
+    // A branch's printer is read when the window's Imprimir is clicked, not when it opened: the
+    // report printer unless the report names another of the branch's.
+    std::function<QString()> sucursal = s.impresoraSucursal;
+    if (!sucursal && r.destination == report::Destination::Preview)
+        sucursal = [] { return G().Printer2; };
+    EstableceImpresoraReporte(r, s.impresora.isEmpty() && sucursal ? sucursal() : s.impresora);
+    if (r.destination == report::Destination::Preview && s.impresora.isEmpty())
+        r.printerNow = sucursal;
     if (r.destination == report::Destination::Preview)
         r.failureMessage = [d = MensajeDeVentana(s)](const QString& motivo) {
             QString texto = print::MensajeNoImpreso(d, motivo);

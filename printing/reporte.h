@@ -89,6 +89,10 @@ struct SolicitudReporte {
     QString avisoSinDatos;
     report::Destination destino = report::Destination::Preview;
     QString impresora;  // "" = the default printer
+    // The branch's printer this report is for, read as the report runs and again at each Imprimir
+    // of its window (the branch's parameters may change while it is open); unset with no
+    // `impresora`: a window's is the branch's report printer.
+    std::function<QString()> impresoraSucursal;
     QString archivoPdf;
     // What a failed print from the report window names: the document and how to print it again
     // ("" = the report by its title, printed again from its window).

@@ -116,6 +116,8 @@ bool ReporteVentasDiaTicket(bool tickets, const QDate& dia, ui::Prompts& prompts
 
 bool rptVentasTicket(ui::Prompts& prompts) {
     const QDate dia = FechaDeTexto(ObtenerParametroReporte(QStringLiteral("Fecha")));
+    // The tickets' listing and the invoices' are one print: a PDF file printer keeps both.
+    const ImpresionConjunta unaImpresion;
     // A printer that failed the first listing is not tried, nor told about, a second time.
     if (G().ParTickets == 1 && !ReporteVentasDiaTicket(true, dia, prompts)) return false;
     return ReporteVentasDiaTicket(false, dia, prompts);

@@ -20,7 +20,8 @@ void ArmaReporteVentasDia(const db::Rows& filas, bool tickets, const QDate& dia,
 // ticket printer's codes and sends it by the branch's sending way. No paper cut, no drawer.
 bool ReporteVentasDiaTicket(bool tickets, const QDate& dia, ui::Prompts& prompts);
 // The day is the report parameter "Fecha". With ParTickets 1 the tickets go first, as a job of
-// their own; the invoices follow in every case.
+// their own; the invoices follow in every case. Both are one print (ImpresionConjunta): a PDF file
+// ticket printer ends holding the tickets' pages, then the invoices'.
 bool rptVentasTicket(ui::Prompts& prompts);
 
 }  // namespace printing

@@ -154,7 +154,9 @@ bool ImprimeTicket(qint64 numero, qint64 numeroDocumento, const DestinoImpresion
                            "WHERE c.Numero = ? AND c.Tipo = ?");
     s.valores = {numeroDocumento, letra};
     s.avisoSinDatos = QStringLiteral("No se encontro datos de la factura.");
-    s.impresora = destino.impresora.isEmpty() ? G().Printer1 : destino.impresora;
+    s.impresora = destino.impresora;
+    // The branch's invoice printer as it is named when the invoice (or its window's Imprimir) prints.
+    if (s.impresora.isEmpty()) s.impresoraSucursal = [] { return G().Printer1; };
     s.formulas = [numero](const db::Rows& filas, report::Formulas& f) {
         FormulasFactura(numero, filas, f);
         f.set(8, QStringLiteral("CodPCliente"), filas.front().text(QStringLiteral("CP")));
@@ -171,6 +173,11 @@ bool ImprimeCotizacion(qint64 numeroDocumento, const QString& descuento,
     s.sql = QStringLiteral("SELECT * FROM CDetalleVentaCot WHERE Numero = ? AND Tipo = 'C'");
     s.valores = {numeroDocumento};
     s.impresora = destino.impresora;
+    // A quotation is printed once it is stored: a failed print from its window names it so.
+    if (s.documento.documento.isEmpty()) {
+        s.documento.documento = QString::fromUtf8("La cotización %1").arg(numeroDocumento);
+        s.documento.grabado = QString::fromUtf8("quedó grabada");
+    }
     const double porcentaje = shell::Val(descuento);
     s.formulas = [numeroDocumento, porcentaje](const db::Rows& filas, report::Formulas& f) {
         const bool desglosa =

@@ -122,10 +122,14 @@ std::optional<Account> accountNamed(const QString& nameOrUid) {
     return a;
 }
 
-QString accessProblem(const QString& path, int need, const Account& who) {
+namespace {
+// accessProblem's answer; `journal`: a file to write needs its folder writable too.
+QString problemOf(const QString& path, int need, const Account& who, bool journal) {
     const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     struct stat st {};
-    if (::stat(local(full).constData(), &st) != 0) return {};  // a missing file is not a matter of rights
+    // A missing file is not a matter of rights; one behind a folder this account cannot enter is.
+    const bool seen = ::stat(local(full).constData(), &st) == 0;
+    if (!seen && errno != EACCES) return {};
     const QString quien = accountText(who);
 
     // Every folder on the way must let the account pass; `folder` ends as the file's own.
@@ -137,6 +141,7 @@ QString accessProblem(const QString& path, int need, const Account& who) {
             return QStringLiteral("%1 no puede entrar en la carpeta %2").arg(quien, describe(folder, d));
         if (i + 1 < parts.size()) folder = QDir(folder).filePath(parts[i]);
     }
+    if (!seen) return {};
 
     const QByteArray p = local(full);
     if (S_ISDIR(st.st_mode)) {
@@ -154,7 +159,7 @@ QString accessProblem(const QString& path, int need, const Account& who) {
         return QStringLiteral("%1 no puede leer ni escribir el archivo %2").arg(quien, describe(full, st));
     if (!lee) return QStringLiteral("%1 no puede leer el archivo %2").arg(quien, describe(full, st));
     if (!escribe) return QStringLiteral("%1 no puede escribir en el archivo %2").arg(quien, describe(full, st));
-    if (need & Write) {
+    if ((need & Write) && journal) {
         struct stat d {};
         if (::stat(local(folder).constData(), &d) == 0 && !may(local(folder), d, W_OK | X_OK, who))
             return QStringLiteral("%1 no puede crear archivos en la carpeta %2, donde cada escritura en %3 hace su "
@@ -163,8 +168,23 @@ QString accessProblem(const QString& path, int need, const Account& who) {
     }
     return {};
 }
+}  // namespace
+
+QString accessProblem(const QString& path, int need, const Account& who) { return problemOf(path, need, who, true); }
 
 quint32 newFileMode() { return 0666 & ~currentUmask(); }
+
+int openFile(const QString& path, int flags) {
+    // The kernel takes the umask off rw-rw-rw- and gives a setgid folder's group: newFileMode().
+    return ::open(local(path).constData(), flags | O_CLOEXEC, 0666);
+}
+
+QString fileWriteProblem(const QString& path) {
+    // A file there is written alone (no journal beside it); a missing one is made in its folder.
+    const Account self = currentAccount();
+    if (QFileInfo::exists(path)) return problemOf(path, Write, self, false);
+    return problemOf(QFileInfo(path).absolutePath(), Write, self, false);
+}
 
 bool giveNewFileMode(const QString& path, QString* error) {
     const QByteArray p = local(path);

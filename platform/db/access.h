@@ -38,6 +38,14 @@ QString accessProblem(const QString& path, int need, const Account& who);
 
 // The mode a new file gets: rw-rw-rw- less the umask, as a new folder gets rwxrwxrwx less it.
 quint32 newFileMode();
+// Opens `path` with open(2)'s `flags` the one way the programs make a file: one made here (O_CREAT)
+// gets the mode of a new file and, in a folder that passes its group on, the folder's group. A
+// data file, a printer's port redirected to a file, any file a tool writes. The descriptor, or -1
+// with errno set.
+int openFile(const QString& path, int flags);
+// Why this account cannot write into the plain file `path` (or make it in its folder), in Spanish,
+// naming the file or folder that stops it with its owner, group and mode; "" when nothing does.
+QString fileWriteProblem(const QString& path);
 // Gives a file made under another mode (a copy keeps its source's, a temporary file is private)
 // the mode of a new file, and the group of its folder when the folder passes its group on.
 bool giveNewFileMode(const QString& path, QString* error = nullptr);

@@ -62,6 +62,10 @@ std::unique_ptr<Database> Database::open(const QString& path, const OpenOptions&
         return nullptr;
     };
     const QFileInfo fi(path);
+    // A file behind a folder this account cannot enter is not missing: the folder is said.
+    if (!path.isEmpty() && !fi.exists())
+        if (const QString razon = accessProblem(path, Read, currentAccount()); !razon.isEmpty())
+            return failOpen(makeError(ErrorKind::Denied, razon));
     if (path.isEmpty() || !fi.exists() || !fi.isFile())
         return failOpen(makeError(ErrorKind::NotFound,
                                   QStringLiteral("No se encontró la base de datos %1.").arg(path)));
@@ -192,7 +196,7 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 void DatabaseRegistry::interruptLocked(sqlite3* h) { sqlite3_interrupt(h); }
 
 bool detail::createEmptyFile(const QString& path, Error* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
         const int err = errno;
         const QString razon = err == EACCES ? accessProblem(QFileInfo(path).absolutePath(), Write, currentAccount())

@@ -2,9 +2,12 @@
 
 #include "impresoras.h"
 
+#include "platform/db/access.h"
+
 #include <cups/cups.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPageSize>
 #include <QPainter>
@@ -35,6 +38,24 @@ QString causaSistema(int numero) {
     case ENOSPC: return QStringLiteral("no queda espacio en el dispositivo");
     case EROFS: return QStringLiteral("el dispositivo es de solo lectura");
     default: return QStringLiteral("error del sistema número %1").arg(numero);
+    }
+}
+
+// The same for a plain file (a port redirected to a file): a file, its folder and its disk, never
+// "the device"; a refusal names the file or folder that stops this account, with its owner, group
+// and mode.
+QString causaArchivo(const QString& ruta, int numero) {
+    switch (numero) {
+    case ENOENT: return QStringLiteral("no existe la carpeta %1").arg(QFileInfo(ruta).absolutePath());
+    case EACCES:
+    case EPERM: {
+        const QString quien = db::fileWriteProblem(ruta);
+        return quien.isEmpty() ? QStringLiteral("no tiene permiso para escribir en el archivo") : quien;
+    }
+    case EISDIR: return QStringLiteral("es una carpeta, no un archivo");
+    case ENOSPC: return QStringLiteral("no queda espacio en el disco");
+    case EROFS: return QStringLiteral("el disco es de solo lectura");
+    default: return causaSistema(numero);
     }
 }
 
@@ -231,26 +252,33 @@ Resultado EnviaArchivo(const QString& impresora, const QString& archivo, const Q
 
 Resultado EscribeEnDispositivo(const QString& ruta, const QByteArray& bytes) {
     // open(2) rather than QFile: a device is never created or truncated, only written; a plain
-    // file outside /dev (a port redirected to a file) is created when missing and appended to.
-    const QByteArray r = QFile::encodeName(ruta);
-    int banderas = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
-    if (!ruta.startsWith(QLatin1String("/dev/"))) banderas |= O_CREAT;
-    const int fd = ::open(r.constData(), banderas, 0644);
-    if (fd < 0)
-        return {false, QStringLiteral("No se pudo abrir el puerto %1: %2").arg(ruta, TextoErrorSistema(errno))};
+    // file outside /dev (a port redirected to a file) is made when missing, as every file the
+    // programs make is made, and appended to.
+    const bool archivo = !ruta.startsWith(QLatin1String("/dev/"));
+    const QString que = archivo ? QStringLiteral("el archivo") : QStringLiteral("el puerto");
+    auto causa = [&](int numero) { return archivo ? causaArchivo(ruta, numero) : causaSistema(numero); };
+    const int banderas = O_WRONLY | O_APPEND | O_NOCTTY | (archivo ? O_CREAT : 0);
+    const int fd = archivo ? db::openFile(ruta, banderas)
+                           : ::open(QFile::encodeName(ruta).constData(), banderas | O_CLOEXEC);
+    if (fd < 0) {
+        const int numero = errno;
+        return {false, QStringLiteral("No se pudo abrir %1 %2: %3").arg(que, ruta, causa(numero))};
+    }
     qsizetype hecho = 0;
     while (hecho < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const QString e = TextoErrorSistema(n < 0 ? errno : EIO);
+            const QString e = causa(n < 0 ? errno : EIO);
             ::close(fd);
-            return {false, QStringLiteral("No se pudo escribir en el puerto %1: %2").arg(ruta, e)};
+            return {false, QStringLiteral("No se pudo escribir en %1 %2: %3").arg(que, ruta, e)};
         }
         hecho += n;
     }
-    if (::close(fd) != 0)
-        return {false, QStringLiteral("No se pudo cerrar el puerto %1: %2").arg(ruta, TextoErrorSistema(errno))};
+    if (::close(fd) != 0) {
+        const int numero = errno;
+        return {false, QStringLiteral("No se pudo cerrar %1 %2: %3").arg(que, ruta, causa(numero))};
+    }
     return {true, {}};
 }
 

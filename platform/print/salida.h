@@ -88,7 +88,10 @@ QByteArray MedioDePagina(const QPageSize& tamano);
 Resultado EnviaArchivo(const QString& impresora, const QString& archivo, const QString& trabajo,
                        const std::vector<std::pair<QByteArray, QByteArray>>& opciones = {});
 
-// Writes `bytes` to the device file (or plain file) at `ruta`; every byte must be written.
+// Writes `bytes` to the device file (or plain file) at `ruta`; every byte must be written. A plain
+// file (a port redirected to a file) is made when missing the one way files are made (db::openFile):
+// rw-rw-rw- less the umask, the group of a folder that passes it on. A failure says "el archivo"
+// for a plain file, naming what stops this account, and "el puerto" for a device.
 Resultado EscribeEnDispositivo(const QString& ruta, const QByteArray& bytes);
 
 // Draws `texto` line by line in a fixed-pitch font of `puntos` points on the printer's pages and

@@ -1,7 +1,7 @@
 #include "platform/report/preview.h"
 
 #include "platform/report/pages.h"
-#include "platform/report/print.h"
+#include "platform/report/route.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -207,8 +207,10 @@ void Preview::tellFailure(const QString& reason) {
 void Preview::printPages() {
     if (printing_)
         return;
-    // Asked each time: the queue may have stopped, the file's folder gone, since the last print.
-    const PrintTarget target = printTarget(printerName_);
+    // Asked each time: the branch may name another printer, the queue may have stopped, the file's
+    // folder gone, since the window opened or printed last.
+    const QString printerName = this->printerName();
+    const PrintTarget target = printTarget(printerName);
     if (target.kind == PrintTarget::Kind::Refused) {
         tellFailure(target.error);
         return;
@@ -260,7 +262,7 @@ void Preview::printPages() {
     }
     QString error;
     const bool ok = !accepted || !self ||
-                    (elsewhere ? printRouted(printerName_, *pages, printer.get(), &error, this, stop.get())
+                    (elsewhere ? printRouted(printerName, *pages, printer.get(), &error, this, stop.get())
                                : printChosen(*pages, printer.get(), &error, this, stop.get()));
     if (!self)
         return;

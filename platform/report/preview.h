@@ -24,8 +24,9 @@ class Pages;
 class Preview : public QDialog {
     Q_OBJECT
 public:
-    // `printerName`: the printer the pages are for, as the branch names it ("" = none named); the
-    // program's sending routine says where that is (see printTarget) each time Imprimir is clicked.
+    // `printerName`: the printer the pages are for, as the branch names it ("" = none named), unless
+    // a source is set (setPrinterSource); the program's sending routine says where that is (see
+    // printTarget) each time Imprimir is clicked.
     Preview(std::unique_ptr<Pages> pages, const QString& printerName, QWidget* parent = nullptr);
     ~Preview() override;
 
@@ -40,7 +41,11 @@ public:
     // a queue (saying so when it is the system's default), a question naming the file or port
     // that is no queue, or the reason nothing can be printed; then the pages, sent there.
     void printPages();
-    QString printerName() const { return printerName_; }
+    // The printer named now: read from the source when one is set, else the one given.
+    QString printerName() const { return source_ ? source_() : printerName_; }
+    // Where the printer's name is read each time Imprimir is clicked (the branch's parameters,
+    // which may change while the window is open).
+    void setPrinterSource(std::function<QString()> source) { source_ = std::move(source); }
     // How a failed print is told: the sending routine's reason in, the message out (unset: the
     // reason as it is).
     void setFailureMessage(std::function<QString(const QString& reason)> message) { failure_ = std::move(message); }
@@ -61,6 +66,7 @@ private:
     std::shared_ptr<Pages> pages_;
     std::shared_ptr<QPrinter> printer_;
     QString printerName_;
+    std::function<QString()> source_;
     std::function<QString(const QString&)> failure_;
     bool printing_ = false;
     std::shared_ptr<bool> stopPrint_ = std::make_shared<bool>(false);

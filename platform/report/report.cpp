@@ -250,6 +250,7 @@ bool run(const Request& request, QString* error, QWidget* parent) {
         const QList<QDialog*> open = openPreviews();
         auto* dlg = new Preview(std::make_unique<Pages>(rendered), request.printer, parent);
         dlg->setFailureMessage(request.failureMessage);
+        if (request.printerNow) dlg->setPrinterSource(request.printerNow);
         dlg->setWindowTitle(request.title.isEmpty() ? QStringLiteral("Reporte") : request.title);
         // Each window a step below and to the right of the last one, so none hides another.
         if (!open.isEmpty())

@@ -17,7 +17,8 @@
 //
 // This run is the top of the report layer, which goes one way, each part on those below it: the
 // page types (rendered.h); the layout into pages (pages.h); the print of those pages (print.h);
-// the report window that shows and prints them (preview.h); and this run, which reads the
+// where a window's pages go by the program's sending routine (route.h); the report window that
+// shows and prints them (preview.h); and this run, which reads the
 // template and opens the windows or writes the PDF file (a printer is the sending routine's).
 
 #include "platform/db/database.h"
@@ -25,6 +26,7 @@
 #include "platform/report/memory.h"
 #include "platform/report/print.h"
 #include "platform/report/rendered.h"
+#include "platform/report/route.h"
 #include "platform/report/totals.h"
 
 #include <QList>
@@ -49,6 +51,9 @@ struct Request {
     QVariantMap data;  // more values for the template: groups, totals
     Destination destination = Destination::Preview;
     QString printer;   // printer name as the branch gives it; "" = the default printer
+    // For a preview window: where the branch's printer is read each time Imprimir is clicked, so a
+    // printer corrected meanwhile (in the branch's parameters) is the one used; unset: `printer`.
+    std::function<QString()> printerNow;
     QString pdfPath;   // for Destination::Pdf
     int copies = 1;
     // How a failed print from the window is told: the reason in, the message out (naming the

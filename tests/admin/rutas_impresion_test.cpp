@@ -48,6 +48,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QComboBox>
@@ -59,7 +60,7 @@
 namespace {
 
 enum class Ruta { Ticket, Reimpresion, Prueba, Comprobante, CajonMenu, Corte, FacturaMP, Reporte, Factura, Listado,
-                  Existencias, EntradaSalida, Muestra, Vista, VistaFactura, VentasDia };
+                  Existencias, EntradaSalida, Muestra, Vista, VistaFactura, VentasDia, ListadoDia };
 // A raw queue, a queue whose PPD passes PDF pages on, the spooler's generic PostScript and PDF
 // drivers, a raw queue reached by its device (the port path; for pages, the device's file named
 // as the printer), the device URIs of a raw and of a page queue named as the printer, a queue that
@@ -77,7 +78,8 @@ const char* nombre(Ruta r)
 {
     static const char* n[] = {"ticket", "reimpresion", "prueba", "comprobante", "cajon", "corte", "facturaMP", "reporte",
                               "factura", "listado", "existencias", "entrada/salida", "muestra",
-                              "ventana del reporte", "ventana de la factura", "ventas del dia"};
+                              "ventana del reporte", "ventana de la factura", "ventas del dia",
+                              "listado del dia en la impresora de tickets"};
     return n[int(r)];
 }
 
@@ -110,6 +112,7 @@ QString documento(Ruta r, const QString& caja = {})
     case Ruta::VentasDia:
     case Ruta::Vista: return "";  // a report stores nothing: the queue's reason says it all
     case Ruta::Listado: return "El reporte de ventas diarias no se imprimió: ";
+    case Ruta::ListadoDia: return "El reporte de ventas diarias de tickets no se imprimió: ";
     case Ruta::Existencias: return "El listado de existencias no se imprimió: ";
     }
     return {};
@@ -134,6 +137,7 @@ Esperado esperado(Ruta r)
     case Ruta::Listado:
     case Ruta::Existencias: return {1, false};
     case Ruta::VentasDia: return {2, false};  // the invoices, then the tickets
+    case Ruta::ListadoDia: return {2, false};  // the tickets' listing, then the invoices'
     default: return {2, true};
     }
 }
@@ -274,17 +278,19 @@ protected:
         case Ruta::Vista:
         case Ruta::VistaFactura: return vista(r, cola);
         case Ruta::VentasDia: return ventasDelDia(cola);
+        case Ruta::ListadoDia: return ventasDelDia(cola, true);
         }
         return false;
     }
 
     // The day's sales on the branch's report printer, invoices and tickets, as a person asks for
-    // them: "Impresora" chosen in the report's prompt, accepted with the mouse.
-    bool ventasDelDia(const QString& cola)
+    // them: "Impresora" chosen in the report's prompt, accepted with the mouse. `aTicket`: the
+    // branch lists them on the ticket printer instead (the tickets' listing, then the invoices').
+    bool ventasDelDia(const QString& cola, bool aTicket = false)
     {
         G().Printer2 = cola;
         G().ParTickets = 1;
-        G().VentasaTicket = 0;
+        G().VentasaTicket = aTicket ? 1 : 0;
         QTimer::singleShot(0, [] {
             auto* frm = qobject_cast<frmSolicParametros*>(QApplication::activeModalWidget());
             ASSERT_NE(frm, nullptr);
@@ -334,6 +340,18 @@ protected:
         }
         QPointer<report::Preview> v = qobject_cast<report::Preview*>(report::openPreviews().value(0));
         if (!v) return false;
+        const QStringList cajas = pulsaImprimir(v);
+        v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QString& c : cajas) static_cast<ui::Prompts&>(prompts).message(c, ui::Icon::Warning);
+        return cajas.isEmpty();
+    }
+
+    // The window's "Imprimir..." clicked, then the print dialog's print button or the "Imprimir"
+    // of the box that says where the pages go; the window's other message boxes, accepted, are
+    // returned. What the dialog and the box said is kept.
+    QStringList pulsaImprimir(report::Preview* v)
+    {
         QStringList cajas;
         dialogo = destino = QString();
         QTimer persona;
@@ -361,10 +379,7 @@ protected:
         auto* imprimir = v->findChild<QAction*>("imprimir");
         QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
         persona.stop();
-        v->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (const QString& c : cajas) static_cast<ui::Prompts&>(prompts).message(c, ui::Icon::Warning);
-        return cajas.isEmpty();
+        return cajas;
     }
 
     // The branch's ticket and invoice printers, sending method, code set and drawer for one print,
@@ -444,7 +459,7 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
             // The mini-printer's raster goes to a port by its URI; a PDF file takes pages only.
             if (tipo == Cola::Puerto && ruta == Ruta::FacturaMP)
                 continue;
-            if (tipo == Cola::ArchivoPdf && !dePaginas(ruta))
+            if (tipo == Cola::ArchivoPdf && !dePaginas(ruta) && ruta != Ruta::ListadoDia)
                 continue;
             if ((tipo == Cola::PostScript && !hayPostScript) || (tipo == Cola::Pdf && !hayPdf))
                 continue;
@@ -520,9 +535,11 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         EXPECT_FALSE(ok);
                         ASSERT_EQ(mensajes.size(), 1) << mensajes.join("|").toStdString();
                         EXPECT_TRUE(mensajes[0].startsWith(documento(ruta, cola))) << mensajes[0].toStdString();
-                        const char* porque = detenida               ? "está detenida"
-                                             : tipo == Cola::Falta ? "NoExiste"
-                                                                   : "es de tickets y no imprime páginas";
+                        // The raw queue's device here is a plain file, written directly: named as a file.
+                        const char* porque = detenida                ? "está detenida"
+                                             : tipo == Cola::Falta  ? "NoExiste"
+                                             : tipo == Cola::Puerto ? "no es un PDF: guarda tickets y no imprime páginas"
+                                                                    : "es de tickets y no imprime páginas";
                         EXPECT_TRUE(mensajes[0].contains(QString::fromUtf8(porque))) << mensajes[0].toStdString();
                         EXPECT_LT(mensajes[0].size(), 240) << mensajes[0].toStdString();
                         EXPECT_FALSE(mensajes[0].contains('\n')) << mensajes[0].toStdString();
@@ -555,6 +572,9 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                         if (ruta == Ruta::VentasDia) {
                             EXPECT_TRUE(paginas.front().contains("Facturas")) << paginas.front().toStdString();
                             EXPECT_TRUE(paginas.back().contains("Tickets")) << paginas.back().toStdString();
+                        } else if (ruta == Ruta::ListadoDia) {
+                            EXPECT_TRUE(paginas.front().contains("TICKETS.")) << paginas.front().toStdString();
+                            EXPECT_TRUE(paginas.back().contains("FACTURAS.")) << paginas.back().toStdString();
                         } else if (ruta == Ruta::Reporte || ruta == Ruta::Vista) {
                             EXPECT_TRUE(paginas.front().contains("REPORTE DE PRUEBA"));
                         }
@@ -636,7 +656,8 @@ TEST_F(RutasImpresionTest, EveryReceiptGetsEveryQueueOnlyTheKindOfJobItTakes)
 
 TEST_F(RutasImpresionTest, EveryOtherPathGetsEveryQueueOnlyTheKindOfJobItTakes)
 {
-    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias});
+    recorre({Ruta::CajonMenu, Ruta::FacturaMP, Ruta::Reporte, Ruta::Factura, Ruta::Listado, Ruta::Existencias,
+             Ruta::ListadoDia});
 }
 
 namespace {
@@ -717,6 +738,58 @@ TEST_F(RutasImpresionTest, AQueueStoppedWhileAReportPrintsHoldsNothing)
     // Started again, the queue prints nothing of it.
     ASSERT_TRUE(suite->cupsd.detenCola("PaginasPausa", false, &e)) << e.toStdString();
     EXPECT_EQ(suite->oyente.espera(antes + 1, 1500).size(), antes);
+}
+
+// A report window reads the branch's printer when Imprimir is clicked, not when it opened: an
+// invoice's window opened while the branch named a missing printer says so; a PDF file in a folder
+// that does not exist is said before anything is announced; once the branch's invoice printer is
+// corrected (Parámetros de la sucursal sets it for the session), the same window prints there. The
+// ticket printer on a file in a missing folder is refused the same way before the ticket is laid
+// out.
+TEST_F(RutasImpresionTest, AReportWindowReadsTheBranchsPrinterWhenImprimirIsClicked)
+{
+    for (auto* p : report::openPreviews()) p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString pdf = suite->ruta("corregida.pdf");
+    const QString carpeta = suite->ruta("no-existe");
+    const QString sinCarpeta = carpeta + "/facturas.pdf";
+    QFile::remove(pdf);
+    const size_t antes = prepara({}, "NoExiste", 0, 0, 0);
+    G().FacturaaTicket = 0;
+    ASSERT_TRUE(venta::ImprimeFacturaGrabada(5, "F", {}, prompts)) << prompts.messages().join("|").toStdString();
+    QPointer<report::Preview> v = qobject_cast<report::Preview*>(report::openPreviews().value(0));
+    ASSERT_TRUE(v);
+
+    QStringList cajas = pulsaImprimir(v);
+    ASSERT_EQ(cajas.size(), 1) << cajas.join("|").toStdString();
+    EXPECT_TRUE(cajas[0].startsWith("La factura F5 quedó grabada, pero no se imprimió: ")) << cajas[0].toStdString();
+    EXPECT_TRUE(cajas[0].contains("NoExiste")) << cajas[0].toStdString();
+    EXPECT_TRUE(dialogo.isEmpty() && destino.isEmpty()) << dialogo.toStdString() << destino.toStdString();
+
+    G().Printer1 = "file://" + sinCarpeta;
+    cajas = pulsaImprimir(v);
+    ASSERT_EQ(cajas.size(), 1) << cajas.join("|").toStdString();
+    EXPECT_TRUE(cajas[0].contains("xiste la carpeta " + carpeta + " del archivo " + sinCarpeta)) << cajas[0].toStdString();
+    EXPECT_TRUE(dialogo.isEmpty() && destino.isEmpty()) << dialogo.toStdString() << destino.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+
+    G().Printer1 = "file://" + pdf;
+    cajas = pulsaImprimir(v);
+    EXPECT_TRUE(cajas.isEmpty()) << cajas.join("|").toStdString();
+    EXPECT_EQ(destino, "FA 0005 se imprimirá en el archivo " + pdf + ".");
+    EXPECT_TRUE(lee(pdf).startsWith("%PDF"));
+    EXPECT_FALSE(reporttest::pdfText(pdf).trimmed().isEmpty());
+    v->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    prepara("file://" + sinCarpeta, {}, 0, 0, 1);
+    EXPECT_FALSE(ImprimeTicketAvisando(5, prompts, true));
+    ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join("|").toStdString();
+    EXPECT_TRUE(prompts.messages()[0].startsWith("El ticket 5 quedó grabado, pero no se imprimió: ")) << prompts.messages()[0].toStdString();
+    EXPECT_TRUE(prompts.messages()[0].contains("xiste la carpeta " + carpeta + " del archivo " + sinCarpeta))
+        << prompts.messages()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(suite->oyente.espera(antes + 1, 500).size(), antes);
 }
 
 // No ticket printer set and no default queue: each path that sends receipt text says one whole

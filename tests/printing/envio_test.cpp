@@ -92,11 +92,10 @@ TEST_F(EnvioTest, PuertoQueNoAbreAvisaYDevuelveFalso) {
     AgregaTextoTicket(QStringLiteral("X"));
     EXPECT_FALSE(TerminaPrint(avisos));
     ASSERT_EQ(avisos.mensajes.size(), 1);
-    EXPECT_TRUE(avisos.mensajes[0].startsWith(QStringLiteral("No se pudo abrir el puerto ")));
-    EXPECT_FALSE(avisos.mensajes[0].contains(QStringLiteral("Error al imprimir")));
-    // one trailing ':' is dropped before the port is opened
-    EXPECT_TRUE(avisos.mensajes[0].contains(dir.filePath(QStringLiteral("falta/lp0")) + ":"));
-    EXPECT_FALSE(avisos.mensajes[0].contains(QStringLiteral("lp0::")));
+    // A port redirected to a file is a file: its missing folder is said before anything is sent;
+    // one trailing ':' is dropped before the port is opened.
+    EXPECT_EQ(avisos.mensajes[0], QStringLiteral("No existe la carpeta %1 del archivo %2. No se imprimió nada.")
+                                      .arg(dir.filePath(QStringLiteral("falta")), dir.filePath(QStringLiteral("falta/lp0"))));
 
     // an empty port becomes the first parallel port, in the caller's variable too
     G().PuertoTicket.clear();
@@ -139,13 +138,30 @@ TEST_F(EnvioTest, UnTicketDibujadoSaleDelTamanoDelRolloYCentrado) {
 }
 
 TEST_F(EnvioTest, LosErroresDelSistemaSeDicenSoloEnEspanol) {
-    G().PuertoTicket = dir.filePath(QStringLiteral("no/hay/lp0"));
-    AgregaTextoTicket(QStringLiteral("X"));
-    EXPECT_FALSE(TerminaPrint(avisos));
-    ASSERT_EQ(avisos.mensajes.size(), 1);
-    EXPECT_TRUE(avisos.mensajes[0].endsWith(QStringLiteral(": no existe el dispositivo o no está conectado")))
-        << avisos.mensajes[0].toStdString();
-    EXPECT_FALSE(avisos.mensajes[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    // A device is a device, a plain file a file.
+    const struct {
+        QString puerto;
+        QString dice;
+        int numero;
+    } casos[] = {
+        {QStringLiteral("/dev/quorvel-no-existe-lp0"),
+         QStringLiteral("No se pudo abrir el puerto /dev/quorvel-no-existe-lp0: no existe el dispositivo o no está "
+                        "conectado"),
+         ENOENT},
+        {dir.path(), QStringLiteral("No se pudo abrir el archivo %1: es una carpeta, no un archivo").arg(dir.path()),
+         EISDIR},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.puerto.toStdString());
+        avisos.mensajes.clear();
+        G().PuertoTicket = c.puerto;
+        LimpiaTextoTicket();
+        AgregaTextoTicket(QStringLiteral("X"));
+        EXPECT_FALSE(TerminaPrint(avisos));
+        ASSERT_EQ(avisos.mensajes.size(), 1);
+        EXPECT_TRUE(avisos.mensajes[0].startsWith(c.dice)) << avisos.mensajes[0].toStdString();
+        EXPECT_FALSE(avisos.mensajes[0].contains(QString::fromLocal8Bit(std::strerror(c.numero))));
+    }
     EXPECT_TRUE(print::TextoErrorSistema(EACCES).startsWith(QStringLiteral("no tiene permiso")));
     EXPECT_TRUE(print::TextoErrorSistema(EBUSY).startsWith(QStringLiteral("la impresora está ocupada")));
     EXPECT_TRUE(print::TextoErrorSistema(ENXIO).startsWith(QStringLiteral("no existe el dispositivo")));

@@ -5,6 +5,7 @@
 #include "pdftext.h"
 
 #include "../printing/cupsd.h"
+#include "platform/print/impresoras.h"
 #include "platform/report/preview.h"
 #include "printing/envio.h"
 #include "printing/reporte.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolBar>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -106,6 +108,28 @@ TEST_F(ReportCups, InvoiceGoesToTheBranchReportPrinterAndQuotationToANamedOne) {
     EXPECT_FALSE(ImprimeCotizacion(22, "0", d, prompts));
     EXPECT_EQ(prompts.lastMessage(), "No existe la impresora \"NoInstalada\" (ni cola de impresión ni puerto con ese nombre). "
                                     "No se imprimió nada.");
+
+    // A stored quotation's window, printing on a missing printer, names it as the quotation.
+    InstalaRutaReportes();
+    d.destino = report::Destination::Preview;
+    ASSERT_TRUE(ImprimeCotizacion(22, "0", d, prompts)) << prompts.lastMessage().toStdString();
+    const auto vistas = report::openPreviews();
+    ASSERT_FALSE(vistas.isEmpty());
+    QPointer<QDialog> v = vistas.back();
+    QString dijo;
+    QTimer::singleShot(0, [&] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            dijo = m->text();
+            m->accept();
+        }
+    });
+    auto* imprimir = v->findChild<QAction*>("imprimir");
+    QTest::mouseClick(v->findChild<QToolBar*>()->widgetForAction(imprimir), Qt::LeftButton);
+    EXPECT_EQ(dijo, QString::fromUtf8("La cotización 22 quedó grabada, pero no se imprimió: ") +
+                        print::MotivoBreve(print::TextoSinImpresora("NoInstalada")) +
+                        ". Puede imprimir de nuevo con Imprimir... de esta ventana.");
+    v->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {
@@ -149,7 +173,11 @@ TEST_F(ReportCups, PreviewPrintsWhereTheSendingRoutineSaysForTheBranchPrinter) {
         {pdf, Kind::Elsewhere, "el archivo " + pdf},
         {"file://" + pdf, Kind::Elsewhere, "el archivo " + pdf},
         {"file://localhost" + pdf, Kind::Elsewhere, "el archivo " + pdf},
-        {"file:" + pdf + ".txt", Kind::Refused, "La impresora file:" + pdf + ".txt es de tickets"},
+        // A folder that is not there is said before anything is announced.
+        {this->pdf("falta") + "/reporte.pdf", Kind::Refused,
+         "No existe la carpeta " + this->pdf("falta") + " del archivo " + this->pdf("falta") + "/reporte.pdf."},
+        // A plain file is a file, never "the printer".
+        {"file:" + pdf + ".txt", Kind::Refused, "El archivo " + pdf + ".txt no es un PDF: guarda tickets y no imprime páginas."},
         {"socket://127.0.0.1:9", Kind::Refused, "Ninguna cola de impresión usa el dispositivo socket://127.0.0.1:9."},
         // This spooler has no default.
         {"", Kind::Refused, "No hay una impresora predeterminada para el reporte."},

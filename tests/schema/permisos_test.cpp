@@ -1,5 +1,6 @@
 // Several accounts share a data folder: what the setup makes follows the maker's umask and the
-// folder's group, and a new terminal is told what its account cannot use.
+// folder's group, a new terminal is told what its account cannot use, and the terminals of two
+// accounts of one group sell, read each other's sales and print into each other's printer files.
 
 #include "schema_fixture.h"
 
@@ -10,8 +11,13 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -195,6 +201,155 @@ TEST_F(DataFolderTest, ANewTerminalIsToldEveryFileItsAccountCannotUseBeforeItIsA
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Los permisos se revisaron para la cuenta root"))) << r.message.toStdString();
     else
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("Terminal 4 agregada"))) << r.message.toStdString();
+}
+
+
+// What a terminal run as another account said, and how it ended.
+struct Corrida {
+    int codigo = -1;  // its exit code; -1 when it did not end by itself
+    QString salida;   // its output and error output, as they came
+};
+
+// Runs the terminal helper (copied where every account reaches it: the tests' clone may be in a
+// closed home folder) as account `uid` of the one group `gid`, under umask `mascara`. The child
+// takes the account with plain system calls between fork and exec.
+Corrida comoCuenta(const QString& programa, uid_t uid, gid_t gid, mode_t mascara, const QStringList& args) {
+    QList<QByteArray> textos{QFile::encodeName(programa)};
+    for (const QString& a : args) textos << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return {};
+    const pid_t p = ::fork();
+    if (p == 0) {
+        const gid_t grupos[1] = {gid};
+        ::dup2(tubo[1], 1);
+        ::dup2(tubo[1], 2);
+        if (::syscall(SYS_setgroups, 1, grupos) != 0 || ::syscall(SYS_setresgid, gid, gid, gid) != 0 ||
+            ::syscall(SYS_setresuid, uid, uid, uid) != 0 || ::chdir("/") != 0)
+            ::_exit(126);
+        ::umask(mascara);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(tubo[1]);
+    Corrida c;
+    QByteArray leido;
+    char bloque[4096];
+    for (ssize_t n; (n = ::read(tubo[0], bloque, sizeof bloque)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        leido.append(bloque, n);
+    }
+    ::close(tubo[0]);
+    int estado = 0;
+    while (p > 0 && ::waitpid(p, &estado, 0) < 0 && errno == EINTR) {
+    }
+    if (p > 0 && WIFEXITED(estado)) c.codigo = WEXITSTATUS(estado);
+    c.salida = QString::fromUtf8(leido);
+    return c;
+}
+
+// Two counter accounts of the shop's group and one outside it, as the system knows them: by number
+// alone (no login is needed to run as one).
+constexpr uid_t kCaja1 = 61001, kCaja2 = 61002, kFuera = 61003;
+constexpr gid_t kTienda = 61000, kOtroGrupo = 61009;
+
+// The shop's recipe: one group, a setgid data folder that keeps other accounts out, the data made
+// by the setup. Each account's terminal then runs under its own umask: each stores a sale, reads
+// the other's, and prints its ticket into a printer file the other made (a port redirected to a
+// file). Those files are made as every file is (rw-rw-rw- less the maker's umask, the folder's
+// group): where the umask leaves the group no write (022, 027) the second account's print fails
+// with a Spanish message naming the file it cannot write, and its sale is kept all the same. An
+// account outside the group is told it cannot enter the folder, whatever the umask.
+TEST_F(DataFolderTest, TwoAccountsOfTheGroupSellReadEachOthersSalesAndPrintIntoEachOthersFiles) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run a terminal as another account";
+    const QString helper = testutil::helperPath(QStringLiteral("schema_caja_cuenta"));
+    ASSERT_TRUE(QFileInfo::exists(helper)) << helper.toStdString();
+    // The test's folder lets every account pass (its own is private); the shop's folder keeps them out.
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), estado(tmp.path()).st_mode | 0011), 0);
+    const QString programa = QDir(tmp.path()).filePath(QStringLiteral("caja_cuenta"));
+    ASSERT_TRUE(QFile::copy(helper, programa));
+    ASSERT_EQ(::chmod(QFile::encodeName(programa).constData(), 0755), 0);
+
+    for (const mode_t mascara : {mode_t(002), mode_t(007), mode_t(022), mode_t(027)}) {
+        const QString m = QStringLiteral("%1").arg(mascara, 3, 8, QLatin1Char('0'));
+        SCOPED_TRACE("umask " + m.toStdString());
+        const QString tienda = QDir(tmp.path()).filePath(QStringLiteral("cuentas-") + m);
+        ASSERT_TRUE(QDir().mkpath(tienda));
+        ASSERT_EQ(::chown(QFile::encodeName(tienda).constData(), uid_t(-1), kTienda), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(tienda).constData(), 02770), 0);
+        datasetup::Options o = options;
+        o.appFolder = QDir(tienda).filePath(QStringLiteral("app"));
+        o.dataFolder = QDir(tienda).filePath(QStringLiteral("datos"));
+        o.demo = true;  // its printer folder too
+        {
+            UmaskFijo u(002);
+            const datasetup::Result r = datasetup::run(o);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+        }
+        const QString sucursal = datasetup::rutaSucursal(o.dataFolder, QStringLiteral("Matriz"));
+        const QString impresiones = QDir(o.dataFolder).filePath(QStringLiteral("Impresiones"));
+        ASSERT_TRUE(QFileInfo(impresiones).isDir());
+        const QString dePrimera = QDir(impresiones).filePath(QStringLiteral("caja1.txt"));
+        const QString deSegunda = QDir(impresiones).filePath(QStringLiteral("caja2.txt"));
+        const QStringList base{sucursal, datasetup::claveArchivos()};
+
+        // The first account prints first into its own file; the second makes its own and prints
+        // into the first's; the first then prints into the second's.
+        const Corrida uno = comoCuenta(programa, kCaja1, kTienda, mascara, base + QStringList{"1", dePrimera});
+        ASSERT_EQ(uno.codigo, 0) << uno.salida.toStdString();
+        EXPECT_TRUE(uno.salida.contains("impreso " + dePrimera)) << uno.salida.toStdString();
+        const Corrida dos = comoCuenta(programa, kCaja2, kTienda, mascara, base + QStringList{"2", deSegunda, dePrimera});
+        ASSERT_EQ(dos.codigo, 0) << dos.salida.toStdString();
+        const Corrida tres = comoCuenta(programa, kCaja1, kTienda, mascara, base + QStringList{"1", deSegunda});
+        ASSERT_EQ(tres.codigo, 0) << tres.salida.toStdString();
+
+        // Every sale kept; each account read the other's.
+        EXPECT_TRUE(dos.salida.contains("otras 1\n")) << dos.salida.toStdString();
+        EXPECT_TRUE(tres.salida.contains("otras 1\n")) << tres.salida.toStdString();
+        EXPECT_EQ(count(*open(sucursal, datasetup::claveArchivos()), QStringLiteral("SELECT COUNT(*) FROM Venta")), 3);
+
+        // The printer files are made as any file: the maker's umask, the folder's group.
+        for (const auto& [archivo, dueno] : {std::pair{dePrimera, kCaja1}, std::pair{deSegunda, kCaja2}}) {
+            const struct stat st = estado(archivo);
+            EXPECT_EQ(st.st_mode & 07777, 0666 & ~mascara) << archivo.toStdString();
+            EXPECT_EQ(st.st_gid, kTienda) << archivo.toStdString();
+            EXPECT_EQ(st.st_uid, dueno) << archivo.toStdString();
+        }
+        QFile primera(dePrimera), segunda(deSegunda);
+        ASSERT_TRUE(primera.open(QIODevice::ReadOnly) && segunda.open(QIODevice::ReadOnly));
+        const QByteArray enPrimera = primera.readAll(), enSegunda = segunda.readAll();
+        EXPECT_TRUE(enPrimera.contains("DE LA TERMINAL 1\n"));
+        EXPECT_TRUE(enSegunda.contains("DE LA TERMINAL 2\n"));
+        if (!(mascara & 020)) {
+            EXPECT_TRUE(dos.salida.contains("impreso " + dePrimera)) << dos.salida.toStdString();
+            EXPECT_TRUE(tres.salida.contains("impreso " + deSegunda)) << tres.salida.toStdString();
+            EXPECT_TRUE(enPrimera.contains("DE LA TERMINAL 2\n"));
+            EXPECT_TRUE(enSegunda.contains("DE LA TERMINAL 1\n"));
+        } else {
+            // Told which file, whose it is and its mode; never "the device".
+            const QString modo = mascara == 022 ? QStringLiteral("rw-r--r--") : QStringLiteral("rw-r-----");
+            for (const auto& [c, archivo, quien, dueno] :
+                 {std::tuple{dos, dePrimera, kCaja2, kCaja1}, std::tuple{tres, deSegunda, kCaja1, kCaja2}}) {
+                const QString dice = QStringLiteral("no impreso %1: No se pudo abrir el archivo %1: la cuenta %2 no puede "
+                                                    "escribir en el archivo %1 (dueño %3, grupo %4, permisos %5)")
+                                         .arg(archivo).arg(quien).arg(dueno).arg(kTienda).arg(modo);
+                EXPECT_TRUE(c.salida.contains(dice)) << c.salida.toStdString();
+                EXPECT_FALSE(c.salida.contains("dispositivo")) << c.salida.toStdString();
+            }
+            EXPECT_FALSE(enPrimera.contains("DE LA TERMINAL 2\n"));
+            EXPECT_FALSE(enSegunda.contains("DE LA TERMINAL 1\n"));
+        }
+
+        // Outside the group: the folder keeps it out, said in Spanish, nothing stored.
+        const Corrida fuera = comoCuenta(programa, kFuera, kOtroGrupo, mascara, base + QStringList{"3", dePrimera});
+        EXPECT_EQ(fuera.codigo, 3) << fuera.salida.toStdString();
+        EXPECT_TRUE(fuera.salida.contains(QStringLiteral("la cuenta %1 no puede entrar en la carpeta %2").arg(kFuera).arg(tienda)))
+            << fuera.salida.toStdString();
+        EXPECT_EQ(count(*open(sucursal, datasetup::claveArchivos()), QStringLiteral("SELECT COUNT(*) FROM Venta")), 3);
+    }
 }
 
 }  // namespace
