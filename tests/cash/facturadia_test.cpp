@@ -247,7 +247,7 @@ TEST_F(FacturaDiaTest, AnOldReturnComesOffTheLineAtThePriceItStored) {
                           "VALUES (902, ?, 1, 100, 1)",
                           {clave(0)}));
     ASSERT_TRUE(caja::SeleccionaTicket(bd(), 64));
-    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("w.pdf")}));
+    ASSERT_TRUE(envia(bd(), {report::Destination::Pdf, {}, tmp.filePath("w.pdf"), {}}));
     const qint64 m = cuenta("SELECT max(Numero) FROM Venta WHERE Tipo IN ('F', 'E') AND IdCorte = -1");
     EXPECT_DOUBLE_EQ(valor("SELECT Total FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 80);
     EXPECT_DOUBLE_EQ(valor("SELECT Descuento FROM Venta WHERE Numero = ? AND IdCorte = -1", {m}).toDouble(), 0);
