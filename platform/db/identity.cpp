@@ -61,6 +61,12 @@ struct Item {
 };
 using Snapshot = std::map<QString, Item>;  // key in lower case
 
+QString valueOfPart(const Item& i, const QString& label) {
+    for (const auto& [l, v] : i.parts)
+        if (l == label) return v;
+    return {};
+}
+
 SchemaDifference difference(SchemaDifference::Object object, SchemaDifference::How how, bool unique, const QString& words,
                             const QString& table, const QString& name) {
     SchemaDifference d;
@@ -341,19 +347,28 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
     return out;
 }
 
-void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFile kind) {
+void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFile kind, const Snapshot* like) {
     QSet<QString> own;
     for (const SavedQuery& q : scriptFor(kind).queries) own << lower(q.name);
     for (const SavedQuery& q : queries) {
         if (!own.contains(lower(q.name))) continue;
+        const QString key = QStringLiteral("consulta\t") + lower(q.name);
+        // The program's own text as it wrote it: the same query, unread.
+        if (like) {
+            const auto it = like->find(key);
+            if (it != like->end() && it->second.raw == q.sql && valueOfPart(it->second, QStringLiteral("clase")) == q.kind.toLower()) {
+                out[key] = it->second;
+                continue;
+            }
+        }
         const QStringList tokens = normalTokens(q.sql);
         Item i{SchemaDifference::Object::Query,
                QStringLiteral("la consulta guardada %1").arg(q.name),
-               QString(),
+               q.sql,
                q.kind.toLower() + u' ' + decisive(tokens),
                {{QStringLiteral("clase"), q.kind.toLower()}, {QStringLiteral("texto"), tokens.join(u' ')}}};
         i.name = q.name;
-        out[QStringLiteral("consulta\t") + lower(q.name)] = i;
+        out[key] = i;
     }
 }
 
@@ -408,7 +423,7 @@ const Snapshot& fresh(ProgramFile kind) {
                     if (it != out.end()) it->second.parts.insert(it->second.parts.end(), words.begin(), words.end());
                 }
             }
-            addQueries(out, scriptFor(k).queries, k);
+            addQueries(out, scriptFor(k).queries, k, nullptr);
         }
         sqlite3_close(h);
         return out;
@@ -626,7 +641,7 @@ std::vector<SchemaDifference> differencesOf(Database& db, const QString& schema,
     const Snapshot& expected = kind ? fresh(*kind) : none;
     Snapshot actual = read(prepare, schema, kind ? tablesOf(*kind) : QSet<QString>(),
                            kind ? indexNames(*kind) : QSet<QString>(), reserved(), temp, &expected);
-    if (kind && schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) addQueries(actual, db.savedQueries(), *kind);
+    if (kind && schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) addQueries(actual, db.savedQueries(), *kind, &expected);
     return compare(expected, actual, fileName(db, schema), kind,
                    [&](const QString& table) { return columnWords(prepare, schema, table); });
 }
