@@ -35,7 +35,7 @@ bool isLayerTable(const QString& name) {
 }
 
 bool isMetaTable(const QString& name) {
-    return isLayerTable(name) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    return name.startsWith(u'_') || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
 Error makeError(ErrorKind kind, const QString& message, int code) {

@@ -509,7 +509,7 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
             if (!words.count(e.table)) words[e.table] = describe(actual.at(QStringLiteral("tabla\t") + e.table).name);
             const auto& mine = words[e.table][lower(e.name)];
             for (const auto& [label, value] : e.parts) {
-                if (label == QLatin1String("definición")) continue;
+                if (label == QStringLiteral("definición")) continue;
                 const QString v = valueOf(mine, label);
                 if (v != value) changes << QStringLiteral("%1 %2 en lugar de %3").arg(label, inWords(v), inWords(value));
             }
@@ -781,10 +781,38 @@ QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d) {
             if (same(tableOf(sql), name)) statements << sql;
         break;
     }
-    case SchemaDifference::Object::Column:
-        statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                          .arg(quoteIdent(d.table), programColumnSql(kind, d.table, d.name));
+    case SchemaDifference::Object::Column: {
+        // ALTER TABLE puts a column after the others: right for the program's last column (where
+        // every column a later version added stands). One the program puts before others is made
+        // by making the table again from the program's text with every row of the columns it has.
+        QString name = d.table;
+        QStringList columns;
+        for (const ProgramTable& t : programTables(kind))
+            if (same(t.name, d.table)) {
+                name = t.name;
+                columns = t.columns;
+            }
+        if (columns.isEmpty() || same(columns.last(), d.name)) {
+            statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                              .arg(quoteIdent(name), programColumnSql(kind, d.table, d.name));
+            break;
+        }
+        QStringList kept;
+        for (const QString& c : columns)
+            if (!same(c, d.name)) kept << quoteIdent(c);
+        const QString made = name + QStringLiteral(" rehecha");
+        QString create = programTableSql(kind, name);
+        const int at = int(create.indexOf(u'('));
+        create = QStringLiteral("CREATE TABLE main.%1 %2").arg(quoteIdent(made), create.mid(at));
+        statements << create
+                   << QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3")
+                          .arg(quoteIdent(made), kept.join(QStringLiteral(", ")), quoteIdent(name))
+                   << QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(name))
+                   << QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(quoteIdent(made), quoteIdent(name));
+        for (const auto& [index, sql] : programIndexes(kind))
+            if (same(tableOf(sql), name)) statements << sql;
         break;
+    }
     case SchemaDifference::Object::Index:
         for (const auto& [index, sql] : programIndexes(kind))
             if (same(index, d.name)) statements << sql;

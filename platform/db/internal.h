@@ -40,7 +40,8 @@ const std::vector<std::pair<QString, QString>>& layerTables();
 QString layerTableSql(const QString& name, const QString& schema = QString());
 // One of the layer's own tables (any letter case); a person's table may also begin with '_'.
 bool isLayerTable(const QString& name);
-// Meta tables kept in every file (the layer's and the engine's); never shown as user tables.
+// Tables never shown as user tables: the engine's, and any beginning with '_' (the layer's, and
+// what no person's statement may name; the comparison of program objects reads all but the layer's).
 bool isMetaTable(const QString& name);
 
 Error makeError(ErrorKind kind, const QString& message, int code = 0);

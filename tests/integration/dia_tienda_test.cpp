@@ -1040,15 +1040,12 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
     auto cambio = [](const char* de, const char* a) {
         return [de, a](QString sql) { return sql.replace(QString::fromUtf8(de), QString::fromUtf8(a)); };
     };
-    // What the synchronisation does with the file as its destination.
-    enum class Destino { Rehecho, Rehusado };
     struct Variante {
         const char* nombre;  // what the refusal names
         QStringList sql;     // on a copy of the branch file (or of the central one), by another tool
         bool soloConsultas;  // a saved query's text (the program keeps its own) or what an older
                              // version left out (made from the program's text): taken
         int archivo = 1;     // 0 the central file, 1 the branch's
-        Destino destino = Destino::Rehecho;
     };
     const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
     const std::vector<Variante> variantes = {
@@ -1093,17 +1090,15 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
                          "WHERE rowid = new.rowid; END")},
          false},
         // Missing objects no earlier version lacked: the cut of every sale, its status, the cash.
-        // As the destination, a column made again would put every sale back in the pending cut:
-        // its text would not be the program's (it would go last), so the file is left as it was.
+        // (As the destination the synchronisation makes them again from the program's text.)
         {"IdCorte",
          {QStringLiteral("DROP INDEX VentaCorte"), QStringLiteral("ALTER TABLE Venta DROP COLUMN IdCorte"),
           QStringLiteral("ALTER TABLE Venta DROP COLUMN Status")},
-         false, 1, Destino::Rehusado},
+         false},
         {"MovimientosCaja", {QStringLiteral("DROP TABLE MovimientosCaja"), QStringLiteral("DROP TABLE CortesCaja")}, false},
     };
 
     ASSERT_TRUE(QDir().mkpath(tmp_.filePath(QStringLiteral("otro"))));
-    QStringList comoQuedo;  // the variant's objects, as the other tool left them
     auto hazVariante = [&](const Variante& v, const QString& ruta) {
         CierraTodo();
         QFile::remove(ruta);
@@ -1112,8 +1107,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         QString error;
         testutil::Crudo(ruta, v.sql, &error);
         ASSERT_TRUE(error.isEmpty()) << v.nombre << ": " << error.toStdString();
-        comoQuedo = identidad(ruta);
-        EXPECT_NE(comoQuedo, identidad(frescos[v.archivo])) << v.nombre;
+        EXPECT_NE(identidad(ruta), identidad(frescos[v.archivo])) << v.nombre;
     };
     for (const Variante& v : variantes) {
         const std::string nombre = v.nombre;
@@ -1153,8 +1147,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
             hazVariante(v, matriz);
             DiaNormal("en uso " + nombre);
         }
-        // The synchronisation's destination, a clean origin, repair on: mended to the program's, or
-        // left as it was, naming what it lacks.
+        // The synchronisation's destination, a clean origin, repair on: mended to the program's.
         restaura();
         hazVariante(v, enUso);
         ASSERT_TRUE((!QFile::exists(origen) || QFile::remove(origen)) &&
@@ -1163,11 +1156,6 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         r = sucursales::MigraYProcesa(enUso, origen, true, QString(), prompts);
         EXPECT_TRUE(r.abierto) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << r.log.toStdString();
-        if (v.destino == Destino::Rehusado) {
-            CierraTodo();
-            EXPECT_EQ(identidad(enUso), comoQuedo) << nombre;
-            continue;
-        }
         comoFresco("destino " + nombre);
         DiaNormal("destino " + nombre);
     }
