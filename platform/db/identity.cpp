@@ -1,8 +1,9 @@
-// The program's objects held by identity: every table, column, index, trigger, view and saved query
-// of a file read from the engine, normalised, and compared whole with what a fresh file of its kind
-// holds, the one made from the program's own schema script. Every route that lets something from
-// outside reach a file (a person's statement, a script line, a synchronisation step, a file brought
-// in) asks here what differs.
+// The program's objects held by identity: every table, index, trigger and view of a file read from
+// its definition text (sqlite_master.sql) with the data layer's one SQL reader, and every saved query
+// of the program, compared whole with what a fresh file of its kind holds, the one made from the
+// program's own schema script. Only what the list of what earlier versions lacked names may be
+// missing. Every route that lets something from outside reach a file (a person's statement, a script
+// line, a synchronisation step, a file brought in) asks here what differs.
 
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
@@ -372,10 +373,14 @@ void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFi
     }
 }
 
-QSet<QString> tablesOf(ProgramFile kind) {
-    QSet<QString> s;
-    for (const ProgramTable& t : programTables(kind)) s << lower(t.name);
-    return s;
+const QSet<QString>& tablesOf(ProgramFile kind) {
+    auto make = [](ProgramFile k) {
+        QSet<QString> s;
+        for (const ProgramTable& t : programTables(k)) s << lower(t.name);
+        return s;
+    };
+    static const QSet<QString> central = make(ProgramFile::Central), branch = make(ProgramFile::Branch);
+    return kind == ProgramFile::Central ? central : branch;
 }
 
 const Reserved& reserved() {
@@ -396,10 +401,14 @@ const Reserved& reserved() {
     return r;
 }
 
-QSet<QString> indexNames(ProgramFile kind) {
-    QSet<QString> s;
-    for (const auto& [name, sql] : programIndexes(kind)) s << lower(name);
-    return s;
+const QSet<QString>& indexNames(ProgramFile kind) {
+    auto make = [](ProgramFile k) {
+        QSet<QString> s;
+        for (const auto& [name, sql] : programIndexes(k)) s << lower(name);
+        return s;
+    };
+    static const QSet<QString> central = make(ProgramFile::Central), branch = make(ProgramFile::Branch);
+    return kind == ProgramFile::Central ? central : branch;
 }
 
 // What a fresh file of the kind holds, made once from the program's own script, with the engine's
@@ -496,7 +505,7 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
                                             QStringLiteral("falta %1%2").arg(e.what, in), e.table, e.name);
             if (kind) d.version = addedBy(*kind, e);
             if (!d.version.isEmpty())
-                d.words += QStringLiteral(" (lo agregó la versión del %1; se hace con el texto del programa)")
+                d.words += QStringLiteral(" (es de la versión del %1; se hace con el texto del programa)")
                                .arg(versionWords(d.version));
             out.push_back(d);
             continue;

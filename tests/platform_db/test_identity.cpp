@@ -182,7 +182,7 @@ TEST_F(IdentityTest, AFileOfEachEarlierVersionBroughtUpToDateReadsAsAFreshOne) {
         EXPECT_FALSE(dif.empty()) << v.toStdString();
         for (const SchemaDifference& x : dif) {
             EXPECT_TRUE(olderVersion(x)) << v.toStdString() << ": " << x.words.toStdString();
-            EXPECT_TRUE(x.words.contains(QStringLiteral("lo agregó la versión del"))) << x.words.toStdString();
+            EXPECT_TRUE(x.words.contains(QStringLiteral("es de la versión del"))) << x.words.toStdString();
             faltaron << QStringLiteral("%1 %2.%3").arg(int(tipo)).arg(x.table, x.name.toLower());
         }
         ASSERT_TRUE(addProgramObjects(*d, tipo, QString())) << v.toStdString();
