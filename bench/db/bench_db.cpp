@@ -1,10 +1,13 @@
 // Opening a branch file with its links and saved queries; taking a number from a counter row;
 // preparing statements that read through saved queries' views and fire triggers (every access
-// passes the connection's authorizer).
+// passes the connection's authorizer); comparing a branch file's program objects with a fresh
+// file's (at every opening and after each person's statement).
 #include "platform/db/database.h"
+#include "platform/db/script.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -73,6 +76,31 @@ void BM_PrepareThroughViewsAndTriggers(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrepareThroughViewsAndTriggers)->Unit(benchmark::kMicrosecond);
+
+// A branch file made from the program's own schema (every table and index, its saved queries),
+// compared with a fresh file of its kind: `rewritten` stores every table's text written another
+// way (spacing and letter case), so none reads as the fresh text byte for byte and each is read
+// word by word.
+void CompareBranchFile(benchmark::State& state, bool rewritten) {
+    QTemporaryDir dir;
+    auto b = db::Database::create(dir.filePath(QStringLiteral("BDSucursal.db")), kPw);
+    QStringList ddl;
+    {
+        QFile f(QStringLiteral(":/quorvel/schema/sucursal.sql"));
+        f.open(QIODevice::ReadOnly);
+        for (const QString& s : db::parseScript(QString::fromUtf8(f.readAll())).statements)
+            if (s.startsWith(QLatin1String("CREATE"))) ddl << (rewritten ? s.simplified().replace(QLatin1String("CREATE TABLE"), QLatin1String("create table")) : s);
+    }
+    for (const QString& s : ddl) b->exec(s);
+    db::putProgramQueries(*b, db::ProgramFile::Branch);
+    size_t n = 0;
+    for (auto _ : state) n = db::schemaDifferences(*b, QStringLiteral("main"), db::ProgramFile::Branch).size();
+    if (n != 0) state.SkipWithError("the file differs");
+}
+void BM_CompareBranchFileAsMade(benchmark::State& state) { CompareBranchFile(state, false); }
+void BM_CompareBranchFileEveryTextReadWordByWord(benchmark::State& state) { CompareBranchFile(state, true); }
+BENCHMARK(BM_CompareBranchFileAsMade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareBranchFileEveryTextReadWordByWord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -173,12 +173,9 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
     if (ok) {
         Trusted own(*d);
         ok = d->beginWrite({}, &e) &&
-             d->exec(QStringLiteral("CREATE TABLE _dbpassword(Password TEXT NOT NULL)"), QVariantList{}, &e) &&
-             d->exec(QStringLiteral("CREATE TABLE _links(Name TEXT PRIMARY KEY COLLATE NOCASE, Source TEXT NOT NULL)"),
-                     QVariantList{}, &e) &&
-             d->exec(QStringLiteral("CREATE TABLE _queries(Name TEXT PRIMARY KEY COLLATE NOCASE, Kind TEXT NOT NULL, "
-                                    "Sql TEXT NOT NULL)"),
-                     QVariantList{}, &e) &&
+             d->exec(detail::layerTableSql(QStringLiteral("_dbpassword")), QVariantList{}, &e) &&
+             d->exec(detail::layerTableSql(QStringLiteral("_links")), QVariantList{}, &e) &&
+             d->exec(detail::layerTableSql(QStringLiteral("_queries")), QVariantList{}, &e) &&
              (password.isEmpty() ||
               d->exec(QStringLiteral("INSERT INTO _dbpassword(Password) VALUES(?)"), {password}, &e)) &&
              d->commit(&e);

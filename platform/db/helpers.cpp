@@ -10,11 +10,32 @@ QString quoteIdent(const QString& name) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+const std::vector<std::pair<QString, QString>>& layerTables() {
+    static const std::vector<std::pair<QString, QString>> tables = {
+        {QStringLiteral("_dbpassword"), QStringLiteral("(Password TEXT NOT NULL)")},
+        {QStringLiteral("_links"), QStringLiteral("(Name TEXT PRIMARY KEY COLLATE NOCASE, Source TEXT NOT NULL)")},
+        {QStringLiteral("_queries"),
+         QStringLiteral("(Name TEXT PRIMARY KEY COLLATE NOCASE, Kind TEXT NOT NULL, Sql TEXT NOT NULL)")},
+    };
+    return tables;
+}
+
+QString layerTableSql(const QString& name, const QString& schema) {
+    for (const auto& [table, columns] : layerTables())
+        if (table == name)
+            return QStringLiteral("CREATE TABLE %1%2%3")
+                .arg(schema.isEmpty() ? QString() : QStringLiteral("IF NOT EXISTS %1.").arg(schema), table, columns);
+    return {};
+}
+
+bool isLayerTable(const QString& name) {
+    for (const auto& [table, columns] : layerTables())
+        if (name.compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool isMetaTable(const QString& name) {
-    return name.compare(QLatin1String("_dbpassword"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("_links"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("_queries"), Qt::CaseInsensitive) == 0 ||
-           name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    return name.startsWith(u'_') || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 
 Error makeError(ErrorKind kind, const QString& message, int code) {
@@ -25,51 +46,80 @@ Error makeError(ErrorKind kind, const QString& message, int code) {
     return e;
 }
 
-QStringList splitStatements(const QString& script) {
-    QStringList out;
-    QString cur;
-    const int n = static_cast<int>(script.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = script[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
-            c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            cur += c;
+std::vector<SqlToken> scanSql(const QString& sql) {
+    std::vector<SqlToken> out;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const int start = i;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n') ++i;
+            out.push_back({SqlToken::Comment, start, i});
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            out.push_back({SqlToken::Comment, start, i});
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // A doubled quote stays inside; brackets close at the first ']'.
+            const QChar close = c == u'[' ? QChar(u']') : c;
             ++i;
             while (i < n) {
-                cur += script[i];
-                if (script[i] == close) {
-                    // a doubled quote stays inside the literal
-                    if (close != QLatin1Char(']') && i + 1 < n && script[i + 1] == close) {
-                        cur += script[++i];
-                    } else {
-                        break;
+                if (sql.at(i) == close) {
+                    if (close != u']' && i + 1 < n && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
                     }
+                    ++i;
+                    break;
                 }
                 ++i;
             }
-            continue;
+            out.push_back({c == u'\'' ? SqlToken::String : SqlToken::Quoted, start, i});
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+            // A name, or a number with its decimals and exponent.
+            const bool number = c.isDigit() || c == u'.';
+            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$' ||
+                             (number && sql.at(i) == u'.')))
+                ++i;
+            out.push_back({number ? SqlToken::Number : SqlToken::Word, start, i});
+        } else {
+            static const QStringList pairs = {QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="),
+                                              QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("=="),
+                                              QStringLiteral("<<"), QStringLiteral(">>"), QStringLiteral("->")};
+            i += pairs.contains(sql.mid(i, 2)) ? 2 : 1;
+            out.push_back({SqlToken::Symbol, start, i});
         }
-        if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
-            while (i < n && script[i] != QLatin1Char('\n')) ++i;
-            cur += QLatin1Char('\n');
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
-            i += 2;
-            while (i + 1 < n && !(script[i] == QLatin1Char('*') && script[i + 1] == QLatin1Char('/'))) ++i;
-            ++i;
-            cur += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char(';')) {
-            if (!cur.trimmed().isEmpty()) out << cur.trimmed();
-            cur.clear();
-            continue;
-        }
-        cur += c;
     }
-    if (!cur.trimmed().isEmpty()) out << cur.trimmed();
+    return out;
+}
+
+QString plainText(const QString& sql, const std::vector<SqlToken>& tokens, size_t from, size_t to) {
+    QString out;
+    int at = -1;
+    for (size_t k = from; k < to; ++k) {
+        const SqlToken& t = tokens[k];
+        if (at >= 0) out += sql.mid(at, t.start - at);  // the blanks between, as written
+        out += t.kind == SqlToken::Comment ? QStringLiteral(" ") : sql.mid(t.start, t.end - t.start);
+        at = t.end;
+    }
+    return out.trimmed();
+}
+
+QStringList splitStatements(const QString& script) {
+    QStringList out;
+    const std::vector<SqlToken> tokens = scanSql(script);
+    size_t from = 0;
+    for (size_t k = 0; k <= tokens.size(); ++k) {
+        if (k < tokens.size() && !(tokens[k].kind == SqlToken::Symbol && script.at(tokens[k].start) == u';')) continue;
+        const QString s = plainText(script, tokens, from, k);
+        if (!s.isEmpty()) out << s;
+        from = k + 1;
+    }
     return out;
 }
 

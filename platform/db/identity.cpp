@@ -1,8 +1,9 @@
-// The program's objects held by identity: every table, column, index, trigger, view and saved query
-// of a file read from the engine, normalised, and compared whole with what a fresh file of its kind
-// holds, the one made from the program's own schema script. Every route that lets something from
-// outside reach a file (a person's statement, a script line, a synchronisation step, a file brought
-// in) asks here what differs.
+// The program's objects held by identity: every table, index, trigger and view of a file read from
+// its definition text (sqlite_master.sql) with the data layer's one SQL reader, and every saved query
+// of the program, compared whole with what a fresh file of its kind holds, the one made from the
+// program's own schema script. Only what the list of what earlier versions lacked names may be
+// missing. Every route that lets something from outside reach a file (a person's statement, a script
+// line, a synchronisation step, a file brought in) asks here what differs.
 
 #include "platform/db/database.h"
 #include "platform/db/internal.h"
@@ -43,16 +44,41 @@ const Script& scriptFor(ProgramFile kind) {
     return kind == ProgramFile::Central ? central : branch;
 }
 
-// One object as the comparison sees it: the person's words for it and its parts, in order.
+// One object as the comparison sees it. Its definition text, normalised, decides; its parts only
+// word a difference.
 struct Item {
-    SchemaDifference::Object object;
-    QString what;
-    std::vector<std::pair<QString, QString>> parts;  // label, normalised value
+    Item() = default;
+    Item(SchemaDifference::Object o, QString w, QString r, QString t, std::vector<std::pair<QString, QString>> p)
+        : object(o), what(std::move(w)), raw(std::move(r)), text(std::move(t)), parts(std::move(p)) {}
+    SchemaDifference::Object object{};
+    QString what;   // the person's words for it
+    QString raw;    // its sqlite_master.sql as stored
+    QString text;   // that text normalised: what decides
+    std::vector<std::pair<QString, QString>> parts;  // label, value
     bool unique = false;
     QString table;  // the table it belongs to, lower case
     QString name;   // its own name (a column's, an index's...)
+    QStringList columns;  // a table's columns in order, lower case
 };
 using Snapshot = std::map<QString, Item>;  // key in lower case
+
+QString valueOfPart(const Item& i, const QString& label) {
+    for (const auto& [l, v] : i.parts)
+        if (l == label) return v;
+    return {};
+}
+
+SchemaDifference difference(SchemaDifference::Object object, SchemaDifference::How how, bool unique, const QString& words,
+                            const QString& table, const QString& name) {
+    SchemaDifference d;
+    d.object = object;
+    d.how = how;
+    d.unique = unique;
+    d.words = words;
+    d.table = table;
+    d.name = name;
+    return d;
+}
 
 // Names a person's object may not take: every name of the program's tables, indexes, triggers and
 // saved queries, in either kind of file.
@@ -74,19 +100,142 @@ QString joined(const QStringList& tokens) {
     return out;
 }
 
-// Reads every program object of schema `schema` through `prepare`: `program` tells the program's
-// tables of that kind (lower case; empty for a schema the program keeps none in).
+// A statement's normal words; `written` gets each as written, a quoted name unquoted.
+QStringList readTokens(const QString& sql, QStringList* written) {
+    QStringList out;
+    for (const detail::SqlToken& t : detail::scanSql(sql)) {
+        if (t.kind == detail::SqlToken::Comment) continue;
+        QString w = sql.mid(t.start, t.end - t.start);
+        if (t.kind == detail::SqlToken::Quoted) {
+            // A quoted name reads as the same name unquoted.
+            const QChar close = w.front() == u'[' ? QChar(u']') : w.front();
+            w = w.mid(1, w.endsWith(close) && w.size() > 1 ? w.size() - 2 : w.size() - 1);
+            if (close != u']') w.replace(QString(close) + close, QString(close));
+        }
+        if (written) *written << w;
+        out << (t.kind == detail::SqlToken::String ? w : w.toUpper());
+    }
+    return out;
+}
+
+// Normal words as one text to compare: a separator no word holds, so no two readings meet.
+QString decisive(const QStringList& tokens) { return tokens.join(QChar(0x1f)); }
+
+// A CREATE TABLE read in normal words: its columns' definitions, its table rules and what follows
+// its parentheses (WITHOUT ROWID, STRICT).
+struct TableText {
+    std::vector<QStringList> columns;  // each column's words, its name first
+    QStringList names;                 // each column's name as written, unquoted
+    QStringList rules;
+    QString options;
+};
+
+bool ruleStart(const QString& word) {
+    static const QSet<QString> starts = {QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                         QStringLiteral("CHECK"), QStringLiteral("FOREIGN")};
+    return starts.contains(word);
+}
+
+TableText readTable(const QStringList& t, const QStringList& written) {
+    TableText out;
+    const qsizetype open = t.indexOf(QStringLiteral("("));
+    if (open < 0) return out;
+    QStringList current;
+    QString name;
+    auto flush = [&] {
+        if (current.isEmpty()) return;
+        if (ruleStart(current.first())) {
+            out.rules << joined(current);
+        } else {
+            out.columns.push_back(current);
+            out.names << name;
+        }
+        current.clear();
+    };
+    int depth = 0;
+    qsizetype k = open;
+    for (; k < t.size(); ++k) {
+        const QString& w = t[k];
+        if (w == QLatin1String("(") && depth++ == 0) continue;
+        if (w == QLatin1String(")") && --depth == 0) break;
+        if (w == QLatin1String(",") && depth == 1) {
+            flush();
+            continue;
+        }
+        if (current.isEmpty()) name = written.value(k);
+        current << w;
+    }
+    flush();
+    out.options = joined(t.mid(k + 1));
+    return out;
+}
+
+// A person's index that only orders rows: not UNIQUE, no condition, each of its keys a column
+// (with its collation and order at most).
+bool plainIndex(const QStringList& t) {
+    if (t.value(1) == QLatin1String("UNIQUE")) return false;
+    const qsizetype open = t.indexOf(QStringLiteral("("));
+    if (open < 0 || t.last() != QLatin1String(")")) return false;  // a WHERE after the keys
+    QStringList key;
+    for (qsizetype k = open + 1; k < t.size(); ++k) {
+        const QString& w = t[k];
+        if (w == QLatin1String(",") || k == t.size() - 1) {
+            // name [COLLATE x] [ASC|DESC]
+            qsizetype i = 1;
+            if (key.value(i) == QLatin1String("COLLATE")) i += 2;
+            if (key.value(i) == QLatin1String("ASC") || key.value(i) == QLatin1String("DESC")) ++i;
+            if (key.isEmpty() || i != key.size() || (!key.first().at(0).isLetter() && key.first().at(0) != u'_')) return false;
+            key.clear();
+            continue;
+        }
+        if (w == QLatin1String("(")) return false;  // an expression
+        key << w;
+    }
+    return true;
+}
+
+// Each column's type, NOT NULL, default, key, computed and collation as the engine reads them: the
+// words for a column whose text differs, never the verdict.
+using ColumnWords = std::map<QString, std::vector<std::pair<QString, QString>>>;  // lower-case column
+ColumnWords columnWords(const Preparer& prepare, const QString& schema, const QString& table) {
+    ColumnWords out;
+    prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1, ?2)"),
+            [&](sqlite3_stmt* st) {
+                bindText(st, 1, table);
+                bindText(st, 2, schema);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const QString c = column(st, 0);
+                    const char* coll = nullptr;
+                    sqlite3_table_column_metadata(sqlite3_db_handle(st), schema.toUtf8().constData(),
+                                                  table.toUtf8().constData(), c.toUtf8().constData(), nullptr, &coll,
+                                                  nullptr, nullptr, nullptr);
+                    const QString d = sqlite3_column_type(st, 3) == SQLITE_NULL ? QStringLiteral("ninguno")
+                                                                               : joined(normalTokens(column(st, 3)));
+                    out[lower(c)] = {
+                        {QStringLiteral("tipo"), joined(normalTokens(column(st, 1)))},
+                        {QStringLiteral("requerido (NOT NULL)"), sqlite3_column_int(st, 2) ? QStringLiteral("sí") : QStringLiteral("no")},
+                        {QStringLiteral("valor por omisión"), d},
+                        {QStringLiteral("lugar en la clave"), QString::number(sqlite3_column_int(st, 4))},
+                        {QStringLiteral("calculado"), sqlite3_column_int(st, 5) >= 2 ? QStringLiteral("sí") : QStringLiteral("no")},
+                        {QStringLiteral("orden (COLLATE)"), coll ? QString::fromUtf8(coll).toUpper() : QStringLiteral("BINARY")}};
+                }
+            });
+    return out;
+}
+
+// Reads every program object of schema `schema` through `prepare` from its definition text:
+// `program` tells the program's tables of that kind (lower case; empty for a schema the program
+// keeps none in). An object whose stored text is the one `like` holds is taken from it unread.
 Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString>& program,
-              const QSet<QString>& programIndexes, const Reserved& reserved, bool temp) {
+              const QSet<QString>& programIndexes, const Reserved& reserved, bool temp, const Snapshot* like) {
     Snapshot out;
-    const QString q = quoteIdent(schema);
     struct Master {
         QString type, name, table, sql;
     };
     std::vector<Master> master;
     prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
-                           "ESCAPE '\\' AND substr(name, 1, 1) <> '_'")
-                .arg(q),
+                           "ESCAPE '\\'")
+                .arg(quoteIdent(schema)),
             [&](sqlite3_stmt* st) {
                 while (sqlite3_step(st) == SQLITE_ROW)
                     master.push_back({column(st, 0), column(st, 1), column(st, 2), column(st, 3)});
@@ -95,153 +244,102 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
         const auto it = reserved.names.find(lower(name));
         return it == reserved.names.end() ? QString() : it->second;
     };
+    // The same stored text as the fresh file's: the same object, with its columns.
+    auto copied = [&](const QString& key) {
+        if (!like) return false;
+        const auto it = like->find(key);
+        if (it == like->end() || it->second.raw.isEmpty()) return false;
+        return true;
+    };
     for (const Master& m : master) {
         const bool onProgram = program.contains(lower(m.table));
+        const bool onLayer = detail::isLayerTable(m.table);
         if (m.type == QLatin1String("table")) {
+            if (onLayer) continue;  // the data layer's own tables, by their exact names
             if (!onProgram) {
                 const QString taken = reservedFor(m.name);
-                if (!taken.isEmpty())
-                    out[QStringLiteral("nombre\t") + lower(m.name)] = {SchemaDifference::Object::Table,
-                                                                        QStringLiteral("la tabla %1").arg(m.name),
-                                                                        {{QStringLiteral("nombre"), taken}},
-                                                                        false,
-                                                                        lower(m.name),
-                                                                        m.name};
+                if (!taken.isEmpty()) {
+                    Item t{SchemaDifference::Object::Table, QStringLiteral("la tabla %1").arg(m.name), m.sql,
+                           decisive(normalTokens(m.sql)), {{QStringLiteral("nombre"), taken}}};
+                    t.table = lower(m.name);
+                    t.name = m.name;
+                    out[QStringLiteral("nombre\t") + lower(m.name)] = t;
+                }
                 continue;
             }
-            Item t{SchemaDifference::Object::Table, QStringLiteral("la tabla %1").arg(m.name), {}};
-            // What a table holds beside its columns: its CHECK rules, its options.
-            const QStringList tokens = normalTokens(m.sql);
-            QStringList checks;
-            for (int i = 0; i + 1 < tokens.size(); ++i) {
-                if (tokens[i] != QLatin1String("CHECK") || tokens[i + 1] != QLatin1String("(")) continue;
-                int depth = 0;
-                QStringList rule;
-                for (int j = i + 1; j < tokens.size(); ++j) {
-                    depth += tokens[j] == QLatin1String("(") ? 1 : tokens[j] == QLatin1String(")") ? -1 : 0;
-                    rule << tokens[j];
-                    if (depth == 0) break;
+            const QString key = QStringLiteral("tabla\t") + lower(m.name);
+            if (copied(key) && like->at(key).raw == m.sql) {
+                const Item& t = like->at(key);
+                out[key] = t;
+                for (const QString& c : t.columns) {
+                    const QString ck = QStringLiteral("campo\t%1\t%2").arg(t.table, c);
+                    out[ck] = like->at(ck);
                 }
-                checks << rule.join(u' ');
+                continue;
             }
-            checks.sort();
-            t.parts.push_back({QStringLiteral("reglas CHECK"), checks.join(QStringLiteral("; "))});
-            QString options;
-            prepare(QStringLiteral("SELECT wr, strict FROM pragma_table_list(?1, ?2)"), [&](sqlite3_stmt* st) {
-                bindText(st, 1, m.name);
-                bindText(st, 2, schema);
-                if (sqlite3_step(st) == SQLITE_ROW)
-                    options = QStringLiteral("%1%2").arg(sqlite3_column_int(st, 0) ? QStringLiteral("WITHOUT ROWID ") : QString(),
-                                                         sqlite3_column_int(st, 1) ? QStringLiteral("STRICT") : QString());
-            });
-            t.parts.push_back({QStringLiteral("opciones"), options.trimmed()});
-            QStringList keys;
-            prepare(QStringLiteral("SELECT \"from\", \"table\", \"to\", on_update, on_delete FROM "
-                                   "pragma_foreign_key_list(?1, ?2) ORDER BY id, seq"),
-                    [&](sqlite3_stmt* st) {
-                        bindText(st, 1, m.name);
-                        bindText(st, 2, schema);
-                        while (sqlite3_step(st) == SQLITE_ROW)
-                            keys << QStringLiteral("%1 -> %2(%3) %4/%5")
-                                        .arg(column(st, 0), column(st, 1), column(st, 2), column(st, 3), column(st, 4));
-                    });
-            t.parts.push_back({QStringLiteral("referencias"), keys.join(QStringLiteral("; "))});
+            QStringList written;
+            const QStringList tokens = readTokens(m.sql, &written);
+            const TableText parts = readTable(tokens, written);
+            Item t{SchemaDifference::Object::Table, QStringLiteral("la tabla %1").arg(m.name), m.sql, decisive(tokens),
+                   {{QStringLiteral("reglas de la tabla"), parts.rules.join(QStringLiteral("; "))},
+                    {QStringLiteral("opciones"), parts.options}}};
             t.table = lower(m.name);
             t.name = m.name;
-            out[QStringLiteral("tabla\t") + lower(m.name)] = t;
-            prepare(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk, hidden FROM pragma_table_xinfo(?1, ?2)"),
-                    [&](sqlite3_stmt* st) {
-                        bindText(st, 1, m.name);
-                        bindText(st, 2, schema);
-                        while (sqlite3_step(st) == SQLITE_ROW) {
-                            const QString c = column(st, 0);
-                            const char* coll = nullptr;
-                            sqlite3_table_column_metadata(sqlite3_db_handle(st), schema.toUtf8().constData(),
-                                                          m.name.toUtf8().constData(), c.toUtf8().constData(), nullptr,
-                                                          &coll, nullptr, nullptr, nullptr);
-                            const QString d = sqlite3_column_type(st, 3) == SQLITE_NULL
-                                                  ? QStringLiteral("ninguno")
-                                                  : joined(normalTokens(column(st, 3)));
-                            Item f{SchemaDifference::Object::Column,
-                                   QStringLiteral("el campo %1 de la tabla %2").arg(c, m.name),
-                                   {{QStringLiteral("tipo"), joined(normalTokens(column(st, 1)))},
-                                    {QStringLiteral("requerido (NOT NULL)"), sqlite3_column_int(st, 2) ? QStringLiteral("sí") : QStringLiteral("no")},
-                                    {QStringLiteral("valor por omisión"), d},
-                                    {QStringLiteral("lugar en la clave"), QString::number(sqlite3_column_int(st, 4))},
-                                    {QStringLiteral("calculado"), sqlite3_column_int(st, 5) >= 2 ? QStringLiteral("sí") : QStringLiteral("no")},
-                                    {QStringLiteral("orden (COLLATE)"), coll ? QString::fromUtf8(coll).toUpper() : QStringLiteral("BINARY")}}};
-                            f.table = lower(m.name);
-                            f.name = c;
-                            out[QStringLiteral("campo\t%1\t%2").arg(lower(m.name), lower(c))] = f;
-                        }
-                    });
-            // Indexes: the program's, any that refuses or skips rows, any a UNIQUE rule makes.
-            prepare(QStringLiteral("SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1, ?2)"),
-                    [&](sqlite3_stmt* st) {
-                        bindText(st, 1, m.name);
-                        bindText(st, 2, schema);
-                        while (sqlite3_step(st) == SQLITE_ROW) {
-                            const QString name = column(st, 0), origin = column(st, 2);
-                            const bool unique = sqlite3_column_int(st, 1), partial = sqlite3_column_int(st, 3);
-                            if (origin == QLatin1String("pk")) continue;  // the key, told by each column
-                            QStringList cols;
-                            bool expression = false;
-                            prepare(QStringLiteral("SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?1, ?2) "
-                                                   "WHERE key ORDER BY seqno"),
-                                    [&](sqlite3_stmt* x) {
-                                        bindText(x, 1, name);
-                                        bindText(x, 2, schema);
-                                        while (sqlite3_step(x) == SQLITE_ROW) {
-                                            expression = expression || sqlite3_column_int(x, 0) == -2;
-                                            cols << QStringLiteral("%1%2 %3")
-                                                        .arg(column(x, 1), sqlite3_column_int(x, 2) ? QStringLiteral(" DESC") : QString(),
-                                                             column(x, 3).toUpper());
-                                        }
-                                    });
-                            const bool own = programIndexes.contains(lower(name));
-                            if (!own && !unique && !partial && !expression && reservedFor(name).isEmpty()) continue;
-                            QString sql;
-                            for (const Master& i : master)
-                                if (i.type == QLatin1String("index") && i.name.compare(name, Qt::CaseInsensitive) == 0)
-                                    sql = i.sql;
-                            const QString key = origin == QLatin1String("u")
-                                                    ? QStringLiteral("unico\t%1\t%2").arg(lower(m.name), lower(cols.join(u',')))
-                                                    : QStringLiteral("indice\t") + lower(name);
-                            Item ix{SchemaDifference::Object::Index,
-                                    origin == QLatin1String("u")
-                                        ? QStringLiteral("la regla UNIQUE de la tabla %1").arg(m.name)
-                                        : QStringLiteral("el índice %1 sobre la tabla %2").arg(name, m.name),
-                                    {{QStringLiteral("tabla"), m.name.toUpper()},
-                                     {QStringLiteral("único"), unique ? QStringLiteral("sí") : QStringLiteral("no")},
-                                     {QStringLiteral("campos"), cols.join(QStringLiteral(", "))},
-                                     {QStringLiteral("condición o expresión"),
-                                      partial || expression ? normalTokens(sql).join(u' ') : QString()}},
-                                    unique};
-                            ix.table = lower(m.name);
-                            ix.name = name;
-                            out[key] = ix;
-                        }
-                    });
+            for (size_t i = 0; i < parts.columns.size(); ++i) {
+                const QStringList& c = parts.columns[i];
+                const QString name = parts.names.value(qsizetype(i));
+                t.columns << lower(name);
+                Item f{SchemaDifference::Object::Column, QStringLiteral("el campo %1 de la tabla %2").arg(name, m.name),
+                       QString(), decisive(c), {{QStringLiteral("definición"), joined(c)}}};
+                f.table = t.table;
+                f.name = name;
+                out[QStringLiteral("campo\t%1\t%2").arg(t.table, lower(name))] = f;
+            }
+            out[key] = t;
             continue;
         }
-        if (m.type == QLatin1String("index")) continue;  // read with its table
-        // Triggers on a program table, and views and triggers bearing a name the program keeps.
+        if (m.type == QLatin1String("index")) {
+            if (m.sql.isEmpty()) continue;  // a key or UNIQUE rule of its table's text
+            const QString key = QStringLiteral("indice\t") + lower(m.name);
+            const QString taken = reservedFor(m.name);
+            const bool own = programIndexes.contains(lower(m.name));
+            if (copied(key) && like->at(key).raw == m.sql && own) {
+                out[key] = like->at(key);
+                continue;
+            }
+            const QStringList tokens = normalTokens(m.sql);
+            if (!(onProgram || onLayer) && taken.isEmpty()) continue;  // on a person's own table
+            if ((onProgram || onLayer) && !own && taken.isEmpty() && plainIndex(tokens)) continue;
+            Item ix{SchemaDifference::Object::Index, QStringLiteral("el índice %1 sobre la tabla %2").arg(m.name, m.table),
+                    m.sql, decisive(tokens), {{QStringLiteral("definición"), joined(tokens)}}};
+            if (!taken.isEmpty() && !own) ix.parts.push_back({QStringLiteral("nombre"), taken});
+            ix.unique = tokens.value(1) == QLatin1String("UNIQUE");
+            ix.table = lower(m.table);
+            ix.name = m.name;
+            out[key] = ix;
+            continue;
+        }
+        // Any trigger on a program or layer table, whatever its name; views and triggers bearing a
+        // name the program keeps.
         const QString taken = reservedFor(m.name);
         const bool trigger = m.type == QLatin1String("trigger");
-        if (trigger ? !(onProgram || !taken.isEmpty() || reservedFor(m.table).size()) : taken.isEmpty()) continue;
+        if (trigger ? !(onProgram || onLayer || !taken.isEmpty() || !reservedFor(m.table).isEmpty()) : taken.isEmpty())
+            continue;
+        const QStringList tokens = normalTokens(m.sql);
         if (temp && !trigger) {
             // The program's own temporary view of a saved select query, made from its own text.
             const auto own = ownQuery(m.name);
-            const QStringList body = normalTokens(m.sql);
-            const int as = int(body.indexOf(QStringLiteral("AS")));
+            const qsizetype as = tokens.indexOf(QStringLiteral("AS"));
             if (own && own->kind == QLatin1String("select") && as >= 0 &&
-                body.mid(as + 1) == normalTokens(detail::trimStatement(own->sql)))
+                tokens.mid(as + 1) == normalTokens(detail::trimStatement(own->sql)))
                 continue;
         }
         Item o{trigger ? SchemaDifference::Object::Trigger : SchemaDifference::Object::View,
                trigger ? QStringLiteral("el disparador %1 sobre la tabla %2").arg(m.name, m.table)
                        : QStringLiteral("la vista %1").arg(m.name),
-               {{QStringLiteral("definición"), normalTokens(m.sql).join(u' ')}}};
+               m.sql,
+               decisive(tokens),
+               {{QStringLiteral("definición"), joined(tokens)}}};
         if (!taken.isEmpty()) o.parts.push_back({QStringLiteral("nombre"), taken});
         o.table = lower(m.table);
         o.name = m.name;
@@ -250,25 +348,39 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
     return out;
 }
 
-void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFile kind) {
+void addQueries(Snapshot& out, const std::vector<SavedQuery>& queries, ProgramFile kind, const Snapshot* like) {
     QSet<QString> own;
     for (const SavedQuery& q : scriptFor(kind).queries) own << lower(q.name);
     for (const SavedQuery& q : queries) {
         if (!own.contains(lower(q.name))) continue;
-        out[QStringLiteral("consulta\t") + lower(q.name)] = {
-            SchemaDifference::Object::Query,
-            QStringLiteral("la consulta guardada %1").arg(q.name),
-            {{QStringLiteral("clase"), q.kind.toLower()}, {QStringLiteral("texto"), normalTokens(q.sql).join(u' ')}},
-            false,
-            QString(),
-            q.name};
+        const QString key = QStringLiteral("consulta\t") + lower(q.name);
+        // The program's own text as it wrote it: the same query, unread.
+        if (like) {
+            const auto it = like->find(key);
+            if (it != like->end() && it->second.raw == q.sql && valueOfPart(it->second, QStringLiteral("clase")) == q.kind.toLower()) {
+                out[key] = it->second;
+                continue;
+            }
+        }
+        const QStringList tokens = normalTokens(q.sql);
+        Item i{SchemaDifference::Object::Query,
+               QStringLiteral("la consulta guardada %1").arg(q.name),
+               q.sql,
+               q.kind.toLower() + u' ' + decisive(tokens),
+               {{QStringLiteral("clase"), q.kind.toLower()}, {QStringLiteral("texto"), tokens.join(u' ')}}};
+        i.name = q.name;
+        out[key] = i;
     }
 }
 
-QSet<QString> tablesOf(ProgramFile kind) {
-    QSet<QString> s;
-    for (const ProgramTable& t : programTables(kind)) s << lower(t.name);
-    return s;
+const QSet<QString>& tablesOf(ProgramFile kind) {
+    auto make = [](ProgramFile k) {
+        QSet<QString> s;
+        for (const ProgramTable& t : programTables(k)) s << lower(t.name);
+        return s;
+    };
+    static const QSet<QString> central = make(ProgramFile::Central), branch = make(ProgramFile::Branch);
+    return kind == ProgramFile::Central ? central : branch;
 }
 
 const Reserved& reserved() {
@@ -289,13 +401,18 @@ const Reserved& reserved() {
     return r;
 }
 
-QSet<QString> indexNames(ProgramFile kind) {
-    QSet<QString> s;
-    for (const auto& [name, sql] : programIndexes(kind)) s << lower(name);
-    return s;
+const QSet<QString>& indexNames(ProgramFile kind) {
+    auto make = [](ProgramFile k) {
+        QSet<QString> s;
+        for (const auto& [name, sql] : programIndexes(k)) s << lower(name);
+        return s;
+    };
+    static const QSet<QString> central = make(ProgramFile::Central), branch = make(ProgramFile::Branch);
+    return kind == ProgramFile::Central ? central : branch;
 }
 
-// What a fresh file of the kind holds, made once from the program's own script.
+// What a fresh file of the kind holds, made once from the program's own script, with the engine's
+// words for each column.
 const Snapshot& fresh(ProgramFile kind) {
     auto make = [](ProgramFile k) {
         Snapshot out;
@@ -307,8 +424,15 @@ const Snapshot& fresh(ProgramFile kind) {
                 if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && st) use(st);
                 sqlite3_finalize(st);
             };
-            out = read(plain, QStringLiteral("main"), tablesOf(k), indexNames(k), reserved(), false);
-            addQueries(out, scriptFor(k).queries, k);
+            out = read(plain, QStringLiteral("main"), tablesOf(k), indexNames(k), reserved(), false, nullptr);
+            for (auto& [key, t] : out) {
+                if (t.object != SchemaDifference::Object::Table) continue;
+                for (auto& [c, words] : columnWords(plain, QStringLiteral("main"), t.name)) {
+                    const auto it = out.find(QStringLiteral("campo\t%1\t%2").arg(t.table, c));
+                    if (it != out.end()) it->second.parts.insert(it->second.parts.end(), words.begin(), words.end());
+                }
+            }
+            addQueries(out, scriptFor(k).queries, k, nullptr);
         }
         sqlite3_close(h);
         return out;
@@ -316,6 +440,18 @@ const Snapshot& fresh(ProgramFile kind) {
     static const Snapshot central = make(ProgramFile::Central);
     static const Snapshot branch = make(ProgramFile::Branch);
     return kind == ProgramFile::Central ? central : branch;
+}
+
+QString addedBy(ProgramFile kind, const Item& e) {
+    for (const AddedObject& a : addedByLaterVersions())
+        if (a.kind == kind && a.object == e.object && a.table == e.table && a.name == lower(e.name)) return a.version;
+    return {};
+}
+
+// A version for the person: 2026-12-13 reads 13/12/2026.
+QString versionWords(const QString& v) {
+    const QStringList d = v.split(u'-');
+    return d.size() == 3 ? QStringLiteral("%1/%2/%3").arg(d[2], d[1], d[0]) : v;
 }
 
 // A file's name for the person: the file's own, or the attached one's.
@@ -328,36 +464,101 @@ QString fileName(Database& db, const QString& schema) {
     return path.isEmpty() ? schema : QFileInfo(path).fileName();
 }
 
-std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& actual, const QString& file) {
+// Every difference between a fresh file's objects and a file's, decided by their texts; `describe`
+// gives the file's own words for a table's columns, read only for a column whose text differs.
+std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& actual, const QString& file,
+                                      std::optional<ProgramFile> kind,
+                                      const std::function<ColumnWords(const QString&)>& describe) {
     std::vector<SchemaDifference> out;
     const QString in = file.isEmpty() ? QString() : QStringLiteral(" del archivo %1").arg(file);
-    // A table that is not there is told once, not with each of its columns and indexes.
-    QSet<QString> gone;
-    for (const auto& [key, e] : expected)
-        if (e.object == SchemaDifference::Object::Table && !actual.count(key)) gone << e.table;
+    // A table that is not there is told once, not with each of its columns and indexes; a table
+    // whose whole text reads as the fresh one's has nothing more to tell.
+    QSet<QString> gone, same;
+    std::map<QString, ColumnWords> words;
+    for (const auto& [key, e] : expected) {
+        if (e.object != SchemaDifference::Object::Table) continue;
+        const auto it = actual.find(key);
+        if (it == actual.end())
+            gone << e.table;
+        else if (it->second.text == e.text)
+            same << e.table;
+    }
+    auto isColumn = [](const Item& i) { return i.object == SchemaDifference::Object::Column; };
+    auto change = [&](const Item& e, const Item& now, const QStringList& changes) {
+        out.push_back(difference(e.object, SchemaDifference::How::Changed, e.unique,
+                                 QStringLiteral("%1%2 no es como la hace el programa: %3")
+                                     .arg(now.what, in, changes.join(QStringLiteral("; "))),
+                                 e.table, now.name));
+    };
+    auto valueOf = [](const std::vector<std::pair<QString, QString>>& parts, const QString& label) {
+        for (const auto& [l, v] : parts)
+            if (l == label) return v;
+        return QString();
+    };
+    auto inWords = [](const QString& v) { return v.isEmpty() ? QStringLiteral("(nada)") : v; };
     for (const auto& [key, e] : expected) {
         if (e.object != SchemaDifference::Object::Table && gone.contains(e.table)) continue;
+        if (isColumn(e) && same.contains(e.table)) continue;
         const auto it = actual.find(key);
         if (it == actual.end()) {
-            out.push_back({e.object, SchemaDifference::How::Missing, e.unique,
-                           QStringLiteral("falta %1%2").arg(e.what, in), e.table, e.name});
+            SchemaDifference d = difference(e.object, SchemaDifference::How::Missing, e.unique,
+                                            QStringLiteral("falta %1%2").arg(e.what, in), e.table, e.name);
+            if (kind) d.version = addedBy(*kind, e);
+            if (!d.version.isEmpty())
+                d.words += QStringLiteral(" (es de la versión del %1; se hace con el texto del programa)")
+                               .arg(versionWords(d.version));
+            out.push_back(d);
             continue;
         }
+        const Item& now = it->second;
+        if (now.text == e.text) continue;
         QStringList changes;
-        for (const auto& [label, value] : e.parts) {
-            QString now;
-            for (const auto& [l, v] : it->second.parts)
-                if (l == label) now = v;
-            if (now != value)
-                changes << QStringLiteral("%1 %2 en lugar de %3")
-                               .arg(label, now.isEmpty() ? QStringLiteral("(nada)") : now,
-                                    value.isEmpty() ? QStringLiteral("(nada)") : value);
+        if (isColumn(e)) {
+            // The engine's words where they show the difference; else the two definitions.
+            if (!words.count(e.table)) words[e.table] = describe(actual.at(QStringLiteral("tabla\t") + e.table).name);
+            const auto& mine = words[e.table][lower(e.name)];
+            for (const auto& [label, value] : e.parts) {
+                if (label == QStringLiteral("definición")) continue;
+                const QString v = valueOf(mine, label);
+                if (v != value) changes << QStringLiteral("%1 %2 en lugar de %3").arg(label, inWords(v), inWords(value));
+            }
+            if (changes.isEmpty())
+                changes << QStringLiteral("definición «%1» en lugar de «%2»")
+                               .arg(valueOf(now.parts, QStringLiteral("definición")), valueOf(e.parts, QStringLiteral("definición")));
+            change(e, now, changes);
+            continue;
         }
-        if (!changes.isEmpty())
-            out.push_back({e.object, SchemaDifference::How::Changed, e.unique,
-                           QStringLiteral("%1%2 no es como la hace el programa: %3")
-                               .arg(it->second.what, in, changes.join(QStringLiteral("; "))),
-                           e.table, e.name});
+        for (const auto& [label, value] : e.parts) {
+            const QString v = valueOf(now.parts, label);
+            if (v != value) changes << QStringLiteral("%1 %2 en lugar de %3").arg(label, inWords(v), inWords(value));
+        }
+        if (e.object == SchemaDifference::Object::Table) {
+            // The columns both have, in the order each holds them.
+            QStringList mine, theirs;
+            for (const QString& c : now.columns)
+                if (e.columns.contains(c)) mine << c;
+            for (const QString& c : e.columns)
+                if (now.columns.contains(c)) theirs << c;
+            if (mine != theirs)
+                changes << QStringLiteral("orden de los campos %1 en lugar de %2")
+                               .arg(mine.join(QStringLiteral(", ")), theirs.join(QStringLiteral(", ")));
+            // What its columns do not tell: told whole, so no difference of its text goes unsaid.
+            bool columns = false;
+            for (const QString& c : e.columns) {
+                const auto a = actual.find(QStringLiteral("campo\t%1\t%2").arg(e.table, c));
+                columns = columns || a == actual.end() ||
+                          a->second.text != expected.at(QStringLiteral("campo\t%1\t%2").arg(e.table, c)).text;
+            }
+            for (const QString& c : now.columns) columns = columns || !e.columns.contains(c);
+            if (changes.isEmpty() && !columns)
+                changes << QStringLiteral("definición «%1» en lugar de «%2»")
+                               .arg(joined(normalTokens(now.raw)), joined(normalTokens(e.raw)));
+            if (changes.isEmpty()) continue;
+        }
+        if (changes.isEmpty())
+            changes << QStringLiteral("definición «%1» en lugar de «%2»")
+                           .arg(joined(normalTokens(now.raw)), joined(normalTokens(e.raw)));
+        change(e, now, changes);
     }
     for (const auto& [key, a] : actual) {
         if (expected.count(key)) continue;
@@ -370,7 +571,7 @@ std::vector<SchemaDifference> compare(const Snapshot& expected, const Snapshot& 
                                        "sin condición ni expresión)")
                       : QStringLiteral(" no es del programa: en una tabla del programa solo se permite agregar un índice "
                                        "simple");
-        out.push_back({a.object, SchemaDifference::How::Extra, a.unique, a.what + in + why, a.table, a.name});
+        out.push_back(difference(a.object, SchemaDifference::How::Extra, a.unique, a.what + in + why, a.table, a.name));
     }
     return out;
 }
@@ -385,69 +586,17 @@ struct SchemaReader {
 
 const std::vector<SavedQuery>& programQueries(ProgramFile kind) { return scriptFor(kind).queries; }
 
-QStringList normalTokens(const QString& sql) {
-    QStringList out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n') ++i;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const int end = int(sql.indexOf(QStringLiteral("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            QString t;
-            ++i;
-            while (i < n) {
-                if (sql.at(i) == close) {
-                    if (close != u']' && i + 1 < n && sql.at(i + 1) == close) {
-                        t += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                t += sql.at(i++);
-            }
-            // A string keeps its letters; a quoted name reads as the same name unquoted.
-            out << (c == u'\'' ? u'\'' + t + u'\'' : t.toUpper());
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$' || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
-            // A name, or a number with its decimals and exponent.
-            const bool number = c.isDigit() || c == u'.';
-            const int start = i;
-            while (i < n && (sql.at(i).isLetterOrNumber() || sql.at(i) == u'_' || sql.at(i) == u'$' ||
-                             (number && sql.at(i) == u'.')))
-                ++i;
-            out << sql.mid(start, i - start).toUpper();
-        } else {
-            static const QStringList pairs = {QStringLiteral("||"), QStringLiteral("<="), QStringLiteral(">="),
-                                              QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("=="),
-                                              QStringLiteral("<<"), QStringLiteral(">>"), QStringLiteral("->")};
-            const QString two = sql.mid(i, 2);
-            if (pairs.contains(two)) {
-                out << two;
-                i += 2;
-            } else {
-                out << QString(c);
-                ++i;
-            }
-        }
-    }
-    return out;
-}
+QStringList normalTokens(const QString& sql) { return readTokens(sql, nullptr); }
 
 std::vector<std::pair<QString, QString>> programIndexes(ProgramFile kind) {
     std::vector<std::pair<QString, QString>> out;
     for (const QString& s : scriptFor(kind).statements) {
         const QStringList t = normalTokens(s);
         const int at = t.value(1) == QLatin1String("UNIQUE") ? 3 : 2;
+        QStringList written;
+        readTokens(s, &written);
         if (t.value(0) == QLatin1String("CREATE") && t.value(at - 1) == QLatin1String("INDEX"))
-            out.push_back({s.trimmed().split(QRegularExpression(QStringLiteral("\\s+"))).value(at), s.trimmed()});
+            out.push_back({written.value(at), s.trimmed()});
     }
     return out;
 }
@@ -497,11 +646,13 @@ std::vector<SchemaDifference> differencesOf(Database& db, const QString& schema,
     auto prepare = [&db](const QString& sql, const std::function<void(sqlite3_stmt*)>& use) {
         detail::prepare(db, sql, use);
     };
-    Snapshot actual = read(prepare, schema, kind ? tablesOf(*kind) : QSet<QString>(),
-                           kind ? indexNames(*kind) : QSet<QString>(), reserved(), temp);
     static const Snapshot none;
-    if (kind && schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) addQueries(actual, db.savedQueries(), *kind);
-    return compare(kind ? fresh(*kind) : none, actual, fileName(db, schema));
+    const Snapshot& expected = kind ? fresh(*kind) : none;
+    Snapshot actual = read(prepare, schema, kind ? tablesOf(*kind) : QSet<QString>(),
+                           kind ? indexNames(*kind) : QSet<QString>(), reserved(), temp, &expected);
+    if (kind && schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) addQueries(actual, db.savedQueries(), *kind, &expected);
+    return compare(expected, actual, fileName(db, schema), kind,
+                   [&](const QString& table) { return columnWords(prepare, schema, table); });
 }
 }  // namespace
 
@@ -569,44 +720,30 @@ bool putProgramQueries(Database& db, ProgramFile kind, Error* error) {
 
 QStringList tableDefinitionParts(const QString& sql, int* open, int* close) {
     QStringList parts;
-    int level = 0;
-    QChar quote;
-    QString current;
     *open = *close = -1;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            if (level >= 1) current += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            quote = c == u'[' ? QChar(u']') : c;
-            if (level >= 1) current += c;
-            continue;
-        }
-        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {  // a comment runs to the line's end
-            while (i < sql.size() && sql[i] != u'\n') ++i;
-            if (level >= 1) current += u' ';
-            continue;
-        }
-        if (c == u'(') {
+    const std::vector<detail::SqlToken> tokens = detail::scanSql(sql);
+    auto symbol = [&](const detail::SqlToken& t, char16_t c) {
+        return t.kind == detail::SqlToken::Symbol && sql.at(t.start) == c;
+    };
+    int level = 0;
+    size_t from = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+        const detail::SqlToken& t = tokens[k];
+        if (symbol(t, u'(')) {
             if (++level == 1) {
-                *open = i;
-                continue;
+                *open = t.start;
+                from = k + 1;
             }
-        } else if (c == u')') {
+        } else if (symbol(t, u')')) {
             if (--level == 0) {
-                *close = i;
-                parts << current.trimmed();
+                *close = t.start;
+                parts << detail::plainText(sql, tokens, from, k);
                 break;
             }
-        } else if (c == u',' && level == 1) {
-            parts << current.trimmed();
-            current.clear();
-            continue;
+        } else if (symbol(t, u',') && level == 1) {
+            parts << detail::plainText(sql, tokens, from, k);
+            from = k + 1;
         }
-        if (level >= 1) current += c;
     }
     return parts;
 }
@@ -653,10 +790,38 @@ QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d) {
             if (same(tableOf(sql), name)) statements << sql;
         break;
     }
-    case SchemaDifference::Object::Column:
-        statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                          .arg(quoteIdent(d.table), programColumnSql(kind, d.table, d.name));
+    case SchemaDifference::Object::Column: {
+        // ALTER TABLE puts a column after the others: right for the program's last column (where
+        // every column a later version added stands). One the program puts before others is made
+        // by making the table again from the program's text with every row of the columns it has.
+        QString name = d.table;
+        QStringList columns;
+        for (const ProgramTable& t : programTables(kind))
+            if (same(t.name, d.table)) {
+                name = t.name;
+                columns = t.columns;
+            }
+        if (columns.isEmpty() || same(columns.last(), d.name)) {
+            statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                              .arg(quoteIdent(name), programColumnSql(kind, d.table, d.name));
+            break;
+        }
+        QStringList kept;
+        for (const QString& c : columns)
+            if (!same(c, d.name)) kept << quoteIdent(c);
+        const QString made = name + QStringLiteral(" rehecha");
+        QString create = programTableSql(kind, name);
+        const int at = int(create.indexOf(u'('));
+        create = QStringLiteral("CREATE TABLE main.%1 %2").arg(quoteIdent(made), create.mid(at));
+        statements << create
+                   << QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3")
+                          .arg(quoteIdent(made), kept.join(QStringLiteral(", ")), quoteIdent(name))
+                   << QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(name))
+                   << QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(quoteIdent(made), quoteIdent(name));
+        for (const auto& [index, sql] : programIndexes(kind))
+            if (same(tableOf(sql), name)) statements << sql;
         break;
+    }
     case SchemaDifference::Object::Index:
         for (const auto& [index, sql] : programIndexes(kind))
             if (same(index, d.name)) statements << sql;
@@ -670,7 +835,9 @@ QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d) {
 bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Error* error) {
     QStringList statements;
     for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
-        if (table.isEmpty() || d.table.compare(table, Qt::CaseInsensitive) == 0) statements << programObjectSql(kind, d);
+        if (d.object != SchemaDifference::Object::Query && olderVersion(d) &&
+            (table.isEmpty() || d.table.compare(table, Qt::CaseInsensitive) == 0))
+            statements << programObjectSql(kind, d);
     if (statements.isEmpty()) return true;
     // Inside a caller's transaction (a save) the objects are part of it; else one of their own.
     Error e;
@@ -683,10 +850,50 @@ bool addProgramObjects(Database& db, ProgramFile kind, const QString& table, Err
 }
 
 bool olderVersion(const SchemaDifference& d) {
-    using O = SchemaDifference::Object;
-    if (d.object == O::Query) return d.how != SchemaDifference::How::Extra;
-    return d.how == SchemaDifference::How::Missing &&
-           (d.object == O::Table || d.object == O::Column || (d.object == O::Index && !d.unique));
+    if (d.object == SchemaDifference::Object::Query) return d.how != SchemaDifference::How::Extra;
+    return d.how == SchemaDifference::How::Missing && !d.version.isEmpty();
+}
+
+const std::vector<AddedObject>& addedByLaterVersions() {
+    static const std::vector<AddedObject> list = [] {
+        std::vector<AddedObject> out;
+        QFile f(QStringLiteral(":/quorvel/schema/anteriores.txt"));
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QStringList w = line.trimmed().split(blanks, Qt::SkipEmptyParts);
+            if (w.size() < 4 || w[0].startsWith(u'#')) continue;
+            AddedObject a{w[0] == QLatin1String("bdcodigos") ? ProgramFile::Central : ProgramFile::Branch,
+                          SchemaDifference::Object::Table, lower(w[2]), lower(w[2]), w[3]};
+            if (w[1] == QLatin1String("campo")) {
+                a.object = SchemaDifference::Object::Column;
+                a.table = lower(w[2].section(u'.', 0, 0));
+                a.name = lower(w[2].section(u'.', 1));
+            } else if (w[1] == QLatin1String("indice")) {
+                a.object = SchemaDifference::Object::Index;
+                for (const auto& [name, sql] : programIndexes(a.kind))
+                    if (lower(name) == a.name) {
+                        const QStringList t = normalTokens(sql);
+                        a.table = lower(t.value(t.indexOf(QStringLiteral("ON")) + 1));
+                    }
+            }
+            out.push_back(a);
+        }
+        return out;
+    }();
+    return list;
+}
+
+QString schemaAdvice() {
+    return QStringLiteral("para usarlo, sincronícelo (Sincronizar) con un archivo de referencia de esta versión del "
+                          "programa o restaure una copia de seguridad");
+}
+
+QString differencesMessage(const std::vector<SchemaDifference>& differences) {
+    QStringList words;
+    for (const SchemaDifference& d : differences)
+        if (!olderVersion(d)) words << d.words;
+    return words.isEmpty() ? QString() : words.join(QStringLiteral("; ")) + QStringLiteral("; ") + schemaAdvice();
 }
 
 }  // namespace db

@@ -34,7 +34,14 @@ QString layerAccess(int action, const char* table);
 // program's own statements read (the table-valued pragma functions stay too), and load_extension off.
 void harden(sqlite3* h);
 
-// Meta tables kept in every file; never shown as user tables.
+// The layer's own tables, by exact name, each with the one text that makes it: (name, columns).
+const std::vector<std::pair<QString, QString>>& layerTables();
+// The CREATE TABLE of a layer table ("" for any other name); with a schema, "IF NOT EXISTS schema.".
+QString layerTableSql(const QString& name, const QString& schema = QString());
+// One of the layer's own tables (any letter case); a person's table may also begin with '_'.
+bool isLayerTable(const QString& name);
+// Tables never shown as user tables: the engine's, and any beginning with '_' (the layer's, and
+// what no person's statement may name; the comparison of program objects reads all but the layer's).
 bool isMetaTable(const QString& name);
 
 Error makeError(ErrorKind kind, const QString& message, int code = 0);
@@ -44,7 +51,17 @@ Error makeError(ErrorKind kind, const QString& message, int code = 0);
 Error engineError(int code, const QString& message);
 Error engineError(sqlite3* h, int code);
 
-// Splits a script at ';' outside quotes, brackets and comments; empty statements dropped.
+// The data layer's one reading of SQL text: words, numbers, strings ('...'), quoted names ("...",
+// `...`, [...]), comments (-- to the line's end, /* ... */) and symbols, each by where it stands.
+struct SqlToken {
+    enum Kind { Word, Number, String, Quoted, Symbol, Comment } kind;
+    int start, end;  // [start, end) in the text
+};
+std::vector<SqlToken> scanSql(const QString& sql);
+// The text of tokens [from, to) as written, each comment read as one blank, trimmed.
+QString plainText(const QString& sql, const std::vector<SqlToken>& tokens, size_t from, size_t to);
+
+// Splits a script at ';' outside quotes, brackets and comments; comments dropped, empty statements too.
 QStringList splitStatements(const QString& script);
 
 // Named placeholders (":name") a statement uses, without the colon.

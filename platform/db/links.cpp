@@ -92,12 +92,8 @@ bool Database::attachSource(const QString& sourceFile, const QString& password, 
 bool Database::ensureMetaTables(Error& e) {
     Trusted own(*this);
     Error ee;
-    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._links(Name TEXT PRIMARY KEY COLLATE NOCASE, "
-                             "Source TEXT NOT NULL)"),
-              QVariantList{}, &ee) ||
-        !exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._queries(Name TEXT PRIMARY KEY COLLATE NOCASE, "
-                             "Kind TEXT NOT NULL, Sql TEXT NOT NULL)"),
-              QVariantList{}, &ee)) {
+    if (!exec(detail::layerTableSql(QStringLiteral("_links"), QStringLiteral("main")), QVariantList{}, &ee) ||
+        !exec(detail::layerTableSql(QStringLiteral("_queries"), QStringLiteral("main")), QVariantList{}, &ee)) {
         e = ee;
         return false;
     }

@@ -76,11 +76,14 @@ QString UserSqlGuard::compileAll() {
             while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
         });
         if (!schemas.contains(QLatin1String("temp"))) schemas << QStringLiteral("temp");
+        // Every object but the layer's own tables (by their exact names) and the engine's.
+        QStringList layer;
+        for (const auto& [name, columns] : detail::layerTables()) layer << u'\'' + name + u'\'';
         for (const QString& s : schemas)
             prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
-                                   "'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'")
-                        .arg(quoteIdent(s)),
+                                   "'trigger') AND lower(name) NOT IN (%2) AND name NOT LIKE 'sqlite%'")
+                        .arg(quoteIdent(s), layer.join(u',')),
                     [&](sqlite3_stmt* st) {
                         while (sqlite3_step(st) == SQLITE_ROW) {
                             Object o{column(st, 0), column(st, 1), column(st, 2)};
@@ -173,11 +176,9 @@ QString UserSqlGuard::compileAll() {
 
 QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind, bool identity) {
     // The file's own objects: a file with links reaches the central file's, which are not its.
-    QStringList list;
     if (identity)
-        for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
-            if (!olderVersion(d)) list << d.words;
-    if (!list.isEmpty()) return list.join(QStringLiteral("; "));
+        if (const QString list = differencesMessage(schemaDifferences(db, QStringLiteral("main"), kind)); !list.isEmpty())
+            return list;
     UserSqlGuard g(db, UserSql::Script);
     return g.compileAll();
 }

@@ -169,7 +169,7 @@ inline const Linea kLineas[] = {
     {"create unique index ixcl on Monedas(Descripcion)", false, false, "el índice ixcl sobre la tabla Monedas del archivo",
      nullptr, true},
     {"alter table DetalleVenta add column Mal9 integer check (Mal9 > 0)", false, false, "no existe la tabla",
-     "la tabla DetalleVenta del archivo BDSucursal.db no es como la hace el programa: reglas CHECK"},
+     "el campo Mal9 de la tabla DetalleVenta del archivo BDSucursal.db no es del programa"},
     {"alter table Monedas add column Mal8 integer not null default 1", false, false,
      "el campo Mal8 de la tabla Monedas del archivo"},
     {"alter table DetalleVenta add column Relleno blob default x'00'", false, false, "no existe la tabla",

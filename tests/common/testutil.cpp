@@ -44,6 +44,44 @@ void Teclea(QWidget* w, const QString& texto) {
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
 }
 
+QString PalabrasSql(const QString& sql)
+{
+    QStringList palabras;
+    QString actual;
+    auto corta = [&] {
+        if (!actual.isEmpty()) palabras << actual.toUpper();
+        actual.clear();
+    };
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (sql.mid(i, 2) == QLatin1String("--")) {
+            corta();
+            while (i < sql.size() && sql[i] != u'\n') ++i;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            corta();
+            const int fin = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = fin < 0 ? int(sql.size()) : fin + 1;
+        } else if (c == u'\'') {
+            corta();
+            const int fin = int(sql.indexOf(u'\'', i + 1));  // a doubled quote reads as two strings, alike
+            palabras << sql.mid(i, fin < 0 ? -1 : fin - i + 1);
+            i = fin < 0 ? int(sql.size()) : fin;
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            corta();
+            const int fin = int(sql.indexOf(c == u'[' ? QChar(u']') : c, i + 1));
+            palabras << sql.mid(i + 1, fin < 0 ? -1 : fin - i - 1).toUpper();
+            i = fin < 0 ? int(sql.size()) : fin;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'.') {
+            actual += c;
+        } else {
+            corta();
+            if (!c.isSpace()) palabras << QString(c);
+        }
+    }
+    corta();
+    return palabras.join(u' ');
+}
+
 QStringList Crudo(const QString& ruta, const QString& sql, QString* error) {
     return Crudo(ruta, QStringList{sql}, error);
 }

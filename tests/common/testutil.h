@@ -24,6 +24,10 @@ void Teclea(QWidget* w, const QString& texto);
 QStringList Crudo(const QString& ruta, const QString& sql, QString* error = nullptr);
 // Several statements in order on one such connection; the rows of the last.
 QStringList Crudo(const QString& ruta, const QStringList& sql, QString* error = nullptr);
+// A definition's text in plain words, read by the tests on their own (not by the data layer):
+// comments and blanks between words dropped, names and keywords in capitals and unquoted, strings
+// kept as written.
+QString PalabrasSql(const QString& sql);
 // Every table of the file whose name begins with '_' (the layer's own), each row's values quoted by
 // the engine (type and bytes), read the same plain way: equal texts are byte-identical tables.
 QString CapaCruda(const QString& ruta);

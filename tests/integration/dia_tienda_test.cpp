@@ -53,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -75,6 +76,8 @@ const QString RFC_PUBLICO = QStringLiteral("XAXX010101000");
 using Lineas = std::vector<std::pair<QString, double>>;  // (barcode, quantity)
 
 qint64 Centavos(double pesos) { return qRound64(pesos * 100); }
+
+
 
 class DiaTiendaTest : public ::testing::Test {
 protected:
@@ -984,19 +987,16 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
     const QStringList frescos = {datasetup::rutaBDCodigos(o.dataFolder),
                                  datasetup::rutaSucursal(o.dataFolder, QStringLiteral("Matriz")),
                                  datasetup::rutaSucursal(o.dataFolder, QStringLiteral("Matriz"))};
-    // The program's objects of a file as the engine holds them: every column of every table with
-    // its type, NOT NULL, default and key; every index, trigger and view with its text; every
-    // saved query with its text.
+    // The program's objects of a file as the engine holds them: the definition text of every table,
+    // index, trigger and view (the data layer's own tables aside, by their exact names), read here
+    // in plain words without the program's reader, and every saved query with its text.
     auto identidad = [](const QString& ruta) {
-        QStringList out = testutil::Crudo(
-            ruta, QStringLiteral("SELECT m.name || '.' || c.name || ' ' || c.type || ' ' || c.\"notnull\" || ' ' || "
-                                 "ifnull(c.dflt_value, '-') || ' ' || c.pk || ' ' || c.hidden FROM sqlite_master m, "
-                                 "pragma_table_xinfo(m.name) c WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite%' AND "
-                                 "substr(m.name, 1, 1) <> '_' ORDER BY m.name, c.name"));
-        for (const QString& f : testutil::Crudo(ruta, QStringLiteral("SELECT type || ' ' || name || ' ' || tbl_name || ' ' "
-                                                                    "|| ifnull(sql, '') FROM sqlite_master WHERE type IN "
-                                                                    "('index', 'trigger', 'view') ORDER BY name")))
-            out << f.simplified();
+        QStringList out;
+        for (const QString& f : testutil::Crudo(ruta, QStringLiteral("SELECT type || ' ' || name || char(1) || ifnull(sql, '') "
+                                                                    "FROM sqlite_master WHERE name NOT LIKE 'sqlite%' AND "
+                                                                    "name NOT IN ('_dbpassword', '_links', '_queries') "
+                                                                    "ORDER BY type, lower(name)")))
+            out << f.section(QChar(1), 0, 0) + u' ' + testutil::PalabrasSql(f.section(QChar(1), 1));
         for (const QString& f :
              testutil::Crudo(ruta, QStringLiteral("SELECT Name || ' ' || Kind || ' ' || Sql FROM _queries ORDER BY Name")))
             out << f.simplified();
@@ -1023,11 +1023,31 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         return QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, '%1', '%2') WHERE name = '%3'")
             .arg(QString::fromUtf8(de), QString::fromUtf8(a), QString::fromUtf8(tabla));
     };
+    // A program table made again, by another tool, from its clean text changed by `cambia`, with its
+    // rows and its indexes.
+    auto rehecha = [&](int archivo, const char* tabla, const std::function<QString(QString)>& cambia) {
+        const QString limpia = limpio + QStringLiteral("/%1.db").arg(archivo);
+        const QString t = QString::fromUtf8(tabla);
+        const QString sql =
+            testutil::Crudo(limpia, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(t)).value(0);
+        QStringList out = {cambia(sql).replace(QRegularExpression(QStringLiteral("^CREATE TABLE \\S+")),
+                                               QStringLiteral("CREATE TABLE rehecha")),
+                           QStringLiteral("INSERT INTO rehecha SELECT * FROM %1").arg(t),
+                           QStringLiteral("DROP TABLE %1").arg(t), QStringLiteral("ALTER TABLE rehecha RENAME TO %1").arg(t)};
+        out << testutil::Crudo(limpia, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                                      "'%1' AND sql IS NOT NULL")
+                                           .arg(t));
+        return out;
+    };
+    auto cambio = [](const char* de, const char* a) {
+        return [de, a](QString sql) { return sql.replace(QString::fromUtf8(de), QString::fromUtf8(a)); };
+    };
     struct Variante {
         const char* nombre;  // what the refusal names
-        QStringList sql;     // on a copy of the branch file, by another tool
+        QStringList sql;     // on a copy of the branch file (or of the central one), by another tool
         bool soloConsultas;  // a saved query's text (the program keeps its own) or what an older
                              // version left out (made from the program's text): taken
+        int archivo = 1;     // 0 the central file, 1 the branch's
     };
     const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
     const std::vector<Variante> variantes = {
@@ -1057,29 +1077,56 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         {"DevolucionEntrega",
          {QStringLiteral("DROP TABLE DevolucionEntrega"), QStringLiteral("ALTER TABLE DEInventario DROP COLUMN LineaVendida")},
          true},
+        // Clauses no pragma shows: a key that is no longer the row id, a rule that deletes the row
+        // holding a barcode, a table that refuses values by their type.
+        {"IdLinea", rehecha(1, "DetalleVenta", cambio("IdLinea       INTEGER PRIMARY KEY", "IdLinea INTEGER PRIMARY KEY DESC")),
+         false},
+        {"CodigodeBarras",
+         rehecha(0, "Producto",
+                 cambio("CodigodeBarras TEXT(20) NOT NULL UNIQUE", "CodigodeBarras TEXT(20) NOT NULL UNIQUE ON CONFLICT REPLACE")),
+         false, 0},
+        {"STRICT", rehecha(1, "MovimientosCaja", [](QString sql) { return sql + QStringLiteral(" STRICT"); }), false},
+        // A trigger on a program table, whatever its name.
+        {"_cierre",
+         {QStringLiteral("CREATE TRIGGER _cierre AFTER INSERT ON Venta BEGIN UPDATE Venta SET Status = 0, IdCorte = 3 "
+                         "WHERE rowid = new.rowid; END")},
+         false},
+        // Missing objects no earlier version lacked: the cut of every sale, its status, the cash.
+        // (As the destination the synchronisation makes them again from the program's text.)
+        {"IdCorte",
+         {QStringLiteral("DROP INDEX VentaCorte"), QStringLiteral("ALTER TABLE Venta DROP COLUMN IdCorte"),
+          QStringLiteral("ALTER TABLE Venta DROP COLUMN Status")},
+         false},
+        {"MovimientosCaja", {QStringLiteral("DROP TABLE MovimientosCaja"), QStringLiteral("DROP TABLE CortesCaja")}, false},
     };
-    const QString origen = tmp_.filePath(QStringLiteral("otro/BDSucursal.db"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(origen).path()));
+
+    ASSERT_TRUE(QDir().mkpath(tmp_.filePath(QStringLiteral("otro"))));
     auto hazVariante = [&](const Variante& v, const QString& ruta) {
         CierraTodo();
         QFile::remove(ruta);
-        ASSERT_TRUE(QFile::copy(limpio + QStringLiteral("/1.db"), ruta));
+        ASSERT_TRUE(QFile::copy(limpio + QStringLiteral("/%1.db").arg(v.archivo), ruta));
         QFile::setPermissions(ruta, QFile::permissions(ruta) | QFile::WriteOwner);
         QString error;
         testutil::Crudo(ruta, v.sql, &error);
         ASSERT_TRUE(error.isEmpty()) << v.nombre << ": " << error.toStdString();
-        EXPECT_NE(identidad(ruta), identidad(frescos[1])) << v.nombre;
+        EXPECT_NE(identidad(ruta), identidad(frescos[v.archivo])) << v.nombre;
     };
     for (const Variante& v : variantes) {
         const std::string nombre = v.nombre;
+        const QString origen =
+            tmp_.filePath(v.archivo == 0 ? QStringLiteral("otro/BDcodigos.db") : QStringLiteral("otro/BDSucursal.db"));
+        const QString enUso = archivos[v.archivo];
+        const auto datos = v.archivo == 0 ? sucursales::Datos::Generales : sucursales::Datos::Sucursal;
         // Importar datos.
         restaura();
         hazVariante(v, origen);
         prompts.clear();
-        const bool tomado = sucursales::ImportaBase(origen, matriz, sucursales::Datos::Sucursal, prompts);
+        const bool tomado = sucursales::ImportaBase(origen, enUso, datos, prompts);
         EXPECT_EQ(tomado, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         if (!tomado) {
             EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(v.nombre)))
+                << nombre << ": " << prompts.lastMessage().toStdString();
+            EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("archivo de referencia de esta versión")))
                 << nombre << ": " << prompts.lastMessage().toStdString();
         }
         EXPECT_FALSE(ataques::HablaIngles(prompts.lastMessage())) << prompts.lastMessage().toStdString();
@@ -1089,7 +1136,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         restaura();
         hazVariante(v, origen);
         prompts.clear();
-        sucursales::ResultadoSinc r = sucursales::MigraYProcesa(matriz, origen, true, QString(), prompts);
+        sucursales::ResultadoSinc r = sucursales::MigraYProcesa(enUso, origen, true, QString(), prompts);
         EXPECT_EQ(r.abierto, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         if (!r.abierto) {
             EXPECT_TRUE(prompts.messages().join(u'|').contains(QString::fromUtf8(v.nombre)))
@@ -1105,10 +1152,11 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         }
         // The synchronisation's destination, a clean origin, repair on: mended to the program's.
         restaura();
-        hazVariante(v, matriz);
-        ASSERT_TRUE(QFile::remove(origen) && QFile::copy(limpio + QStringLiteral("/1.db"), origen));
+        hazVariante(v, enUso);
+        ASSERT_TRUE((!QFile::exists(origen) || QFile::remove(origen)) &&
+                    QFile::copy(limpio + QStringLiteral("/%1.db").arg(v.archivo), origen));
         prompts.clear();
-        r = sucursales::MigraYProcesa(matriz, origen, true, QString(), prompts);
+        r = sucursales::MigraYProcesa(enUso, origen, true, QString(), prompts);
         EXPECT_TRUE(r.abierto) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << r.log.toStdString();
         comoFresco("destino " + nombre);
