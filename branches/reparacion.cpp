@@ -243,38 +243,52 @@ bool RehazTablaDelPrograma(db::Database& bd, db::ProgramFile tipo, const QString
     db::WriteTransaction tr(bd);
     bool bien = tr.begin({}, &e);
     if (bien && !propios.isEmpty()) {
-        QStringList presentes;  // the key's fields the file has (one the file lacks is empty for all)
-        for (const QString& c : clave)
-            if (existeCampo(hay, c)) presentes << c;
-        const QString nueva = NombrePropio(bd, tabla);
-        QStringList definiciones;
-        for (const QString& c : presentes) definiciones << (cita(c) + u' ' + tipoSimple(reglas.tipos.at(c.toLower()))).trimmed();
-        for (const db::FieldInfo& f : hay)
-            if (propios.contains(f.name, Qt::CaseInsensitive)) definiciones << (cita(f.name) + u' ' + tipoSimple(f.type)).trimmed();
-        const bool esClave = !reglas.clave.isEmpty() && presentes == reglas.clave;
-        if (esClave) definiciones << QStringLiteral("PRIMARY KEY (%1)").arg(citas(presentes));
         QStringList conValor;
         for (const QString& c : propios) conValor << cita(c) + QStringLiteral(" IS NOT NULL");
-        int filas = 0;
-        bien = bd.exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(cita(nueva), definiciones.join(QStringLiteral(", "))),
-                       QVariantList{}, &e) &&
-               (esClave || presentes.isEmpty() ||
-                bd.exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
-                            .arg(cita(nueva + QStringLiteral("_Clave")), cita(nueva), citas(presentes)),
-                        QVariantList{}, &e)) &&
-               bd.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3 WHERE %4")
-                           .arg(cita(nueva), citas(presentes + propios), cita(tabla), conValor.join(QStringLiteral(" OR "))),
-                       QVariantList{}, &e, &filas);
-        if (bien)
-            lineas << QStringLiteral("%1 %2 de la tabla %3 no %4 del programa: se %5 con sus valores (%6 %7) a la tabla %8, "
-                                     "con la clave %9")
-                          .arg(propios.size() == 1 ? QStringLiteral("El campo") : QStringLiteral("Los campos"),
-                               propios.join(QStringLiteral(", ")), tabla,
-                               propios.size() == 1 ? QStringLiteral("es") : QStringLiteral("son"),
-                               propios.size() == 1 ? QStringLiteral("movió") : QStringLiteral("movieron"))
-                          .arg(filas)
-                          .arg(filas == 1 ? QStringLiteral("registro") : QStringLiteral("registros"), nueva,
-                               presentes.join(QStringLiteral(", ")));
+        const QString donde = conValor.join(QStringLiteral(" OR "));
+        const auto conValores =
+            bd.scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE %2").arg(cita(tabla), donde), {}, &e);
+        bien = conValores.has_value();
+        const bool uno = propios.size() == 1;
+        const QString cuales = QStringLiteral("%1 %2 de la tabla %3 no %4 del programa")
+                                   .arg(uno ? QStringLiteral("El campo") : QStringLiteral("Los campos"),
+                                        propios.join(QStringLiteral(", ")), tabla,
+                                        uno ? QStringLiteral("es") : QStringLiteral("son"));
+        if (bien && conValores->toLongLong() == 0) {
+            // Columns no row filled hold nothing to keep: they go with the rebuild, and the log says so.
+            lineas << cuales + QStringLiteral(" y no %1 valores: se %2")
+                                   .arg(uno ? QStringLiteral("tenía") : QStringLiteral("tenían"),
+                                        uno ? QStringLiteral("quitó") : QStringLiteral("quitaron"));
+        } else if (bien) {
+            QStringList presentes;  // the key's fields the file has (one the file lacks is empty for all)
+            for (const QString& c : clave)
+                if (existeCampo(hay, c)) presentes << c;
+            const QString nueva = NombrePropio(bd, tabla);
+            QStringList definiciones;
+            for (const QString& c : presentes)
+                definiciones << (cita(c) + u' ' + tipoSimple(reglas.tipos.at(c.toLower()))).trimmed();
+            for (const db::FieldInfo& f : hay)
+                if (propios.contains(f.name, Qt::CaseInsensitive))
+                    definiciones << (cita(f.name) + u' ' + tipoSimple(f.type)).trimmed();
+            const bool esClave = !reglas.clave.isEmpty() && presentes == reglas.clave;
+            if (esClave) definiciones << QStringLiteral("PRIMARY KEY (%1)").arg(citas(presentes));
+            int filas = 0;
+            bien = bd.exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(cita(nueva), definiciones.join(QStringLiteral(", "))),
+                           QVariantList{}, &e) &&
+                   (esClave || presentes.isEmpty() ||
+                    bd.exec(QStringLiteral("CREATE INDEX main.%1 ON %2 (%3)")
+                                .arg(cita(nueva + QStringLiteral("_Clave")), cita(nueva), citas(presentes)),
+                            QVariantList{}, &e)) &&
+                   bd.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3 WHERE %4")
+                               .arg(cita(nueva), citas(presentes + propios), cita(tabla), donde),
+                           QVariantList{}, &e, &filas);
+            if (bien)
+                lineas << cuales + QStringLiteral(": se %1 con sus valores (%2 %3) a la tabla %4, con la clave %5")
+                                       .arg(uno ? QStringLiteral("movió") : QStringLiteral("movieron"))
+                                       .arg(filas)
+                                       .arg(filas == 1 ? QStringLiteral("registro") : QStringLiteral("registros"), nueva,
+                                            presentes.join(QStringLiteral(", ")));
+        }
     }
     bien = bien && bd.rebuildTable(tabla, definicion, &e) && tr.commit(&e);
     if (!bien) {

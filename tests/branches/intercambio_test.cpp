@@ -259,20 +259,33 @@ TEST_F(SucursalesTest, WholeImportTakesABackupWithAPersonsOwnColumnOrTableAndSay
         QStringList cambio;  // made on the backup by another tool
         bool entra;
         QString mensaje;  // the message the person reads
+        const char* revisa = nullptr;  // then, on the file in place: a query and what it reads
+        const char* lee = nullptr;
     };
     const Caso casos[] = {
         {"a person's column filled for 21 products", Datos::Generales, proveedores, true,
          QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
                         "El campo Proveedor de la tabla Producto no es del programa: se movió con sus valores (21 registros) "
                         "a la tabla Propios_Producto, con la clave ClaveProducto\n"
-                        "Tabla Producto rehecha como la define el programa")},
+                        "Tabla Producto rehecha como la define el programa"),
+         "SELECT count(*) FROM Propios_Producto JOIN Producto USING (ClaveProducto) WHERE Proveedor = 'PROV ' || "
+         "ClaveProducto",
+         "21"},
         {"a table under a program name in a branch backup", Datos::Sucursal,
          {QStringLiteral("CREATE TABLE Producto (Clave INTEGER, Nombre TEXT)"),
           QStringLiteral("INSERT INTO Producto VALUES (1, 'MIO'), (2, 'TUYO')")},
          true,
          QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
                         "La tabla Producto llevaba el nombre de una tabla del programa: ahora se llama Propios_Producto, "
-                        "con sus 2 registros")},
+                        "con sus 2 registros"),
+         "SELECT group_concat(Nombre) FROM Propios_Producto", "MIO,TUYO"},
+        {"a person's column no row filled", Datos::Sucursal,
+         {QStringLiteral("ALTER TABLE DetalleVenta ADD COLUMN Nota TEXT")},
+         true,
+         QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
+                        "El campo Nota de la tabla DetalleVenta no es del programa y no tenía valores: se quitó\n"
+                        "Tabla DetalleVenta rehecha como la define el programa"),
+         "SELECT count(*) FROM sqlite_master WHERE name LIKE 'Propios_DetalleVenta%'", "0"},
         {"a person's column beside a changed program column", Datos::Generales,
          proveedores + QStringList{QStringLiteral("PRAGMA writable_schema = ON"),
                                    QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'IVA            INTEGER NOT "
@@ -306,14 +319,10 @@ TEST_F(SucursalesTest, WholeImportTakesABackupWithAPersonsOwnColumnOrTableAndSay
         auto d = Abre(destino);
         ASSERT_TRUE(d);
         EXPECT_TRUE(db::schemaDifferences(*d, QStringLiteral("main")).empty());
+        EXPECT_EQ(Valor(*d, QString::fromUtf8(c.revisa)).toString(), QString::fromUtf8(c.lee));
         if (c.d == Datos::Generales) {
-            EXPECT_EQ(Valor(*d, QStringLiteral("SELECT count(*) FROM Propios_Producto JOIN Producto USING (ClaveProducto) "
-                                               "WHERE Proveedor = 'PROV ' || ClaveProducto")).toInt(),
-                      21);
             EXPECT_FALSE(d->exec(QStringLiteral("SELECT Proveedor FROM Producto")));
         } else {
-            EXPECT_EQ(Valor(*d, QStringLiteral("SELECT group_concat(Nombre) FROM Propios_Producto")).toString(),
-                      QStringLiteral("MIO,TUYO"));
             d.reset();
             db::Database::closeAll(destino);
             // The branch reaches the central catalogue again.

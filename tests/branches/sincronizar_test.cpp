@@ -240,13 +240,17 @@ TEST_F(SincronizarTest, BadFilesAreRefusedWithTheDestinationUntouchedAndNoScript
         // used (the same file, a damaged one, none given) is one message saying what to do.
         const bool abrio = o.isEmpty() || o == central || !prompts.messages().contains(QStringLiteral("Error al abrir la base de datos. "));
         ASSERT_EQ(prompts.messages().size(), abrio ? 1 : 2) << o.toStdString() << prompts.messages().join(u'|').toStdString();
-        if (!abrio) EXPECT_EQ(prompts.messages().front(), QStringLiteral("Error al abrir la base de datos. "));
-        if (o == central)
+        if (!abrio) {
+            EXPECT_EQ(prompts.messages().front(), QStringLiteral("Error al abrir la base de datos. "));
+        }
+        if (o == central) {
             EXPECT_EQ(prompts.lastMessage(), QStringLiteral("El origen y el destino son el mismo archivo: elija como origen el "
                                                             "archivo de referencia, no el que está en uso."));
+        }
         // The reason names the file that would not do.
-        if (!o.isEmpty() && o != central)
+        if (!o.isEmpty() && o != central) {
             EXPECT_TRUE(prompts.messages().back().contains(QDir::toNativeSeparators(o))) << prompts.messages().back().toStdString();
+        }
         EXPECT_FALSE(ataques::HablaIngles(prompts.lastMessage())) << prompts.lastMessage().toStdString();
     }
     EXPECT_FALSE(prompts.messages().contains(QStringLiteral("Error al abrir la base de datos. ")));
