@@ -629,3 +629,29 @@ TEST_F(SincronizarTest, ARepairKeepsAPersonsDataAndACopyAndOneThatCannotFinishSa
         EXPECT_EQ(CopiasDe(destino).size(), 1);
     }
 }
+
+TEST_F(SincronizarTest, FormShowsARepairThatCouldNotFinishAsNotFinished)
+{
+    QStringList cambio = ProductoConCodigo(QStringLiteral("CodigodeBarras TEXT(20) NOT NULL"));
+    cambio << QStringLiteral("INSERT INTO Producto (ClaveProducto, CodigodeBarras) VALUES (5, '7501'), (6, '7501')");
+    QString error;
+    testutil::Crudo(central, cambio, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    frmSincronizar f(nullptr, &prompts, &chooser);
+    f.show();
+    chooser.push(origen);
+    QTest::mouseClick(f.cmdExplorar, Qt::LeftButton);
+    QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
+    ASSERT_TRUE(f.chkActualizar->isChecked());
+    f.txtConsultas->setPlainText(QStringLiteral("CREATE TABLE DelGuion (x)\n"));
+    QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
+    const QString texto = f.Text2->toPlainText();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("el campo CodigodeBarras no se puede repetir y se repite: '7501' (2 registros). "
+                                              "La tabla quedó como estaba; corrija esos registros (en su catálogo o en la "
+                                              "consola SQL) y vuelva a intentarlo.\nNo se ejecutó el guion: la reparación no "
+                                              "terminó.\nProceso no terminado.\n")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Proceso terminado.")));
+    EXPECT_TRUE(prompts.lastMessage().endsWith(QStringLiteral("\n\nProceso no terminado.")));
+    EXPECT_FALSE(Central()->tableExists(QStringLiteral("DelGuion")));
+}
