@@ -135,8 +135,13 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
     // anything of it reaches the destination.
     // A catalog copy takes rows alone, over the columns both files have: the origin's definitions
     // reach nothing there.
-    if (const QString mal = db::UserSqlGuard::faultsOf(
-            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central, !soloFilas);
+    const db::ProgramFile tipo = EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central;
+    QStringList difiere;
+    if (!soloFilas)
+        for (const db::SchemaDifference& d : db::schemaDifferences(*a.origen, QStringLiteral("main"), tipo))
+            if (!db::olderVersion(d)) difiere << d.words;
+    if (const QString mal = difiere.isEmpty() ? db::UserSqlGuard::faultsOf(*a.origen, tipo, false)
+                                              : difiere.join(QStringLiteral("; "));
         !mal.isEmpty())
         return rechaza(QStringLiteral("No se usó el archivo de origen %1: %2. Nada se cambió en el destino. Use como "
                                       "origen un archivo de referencia hecho por esta versión del programa, sin cambios "
