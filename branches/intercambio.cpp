@@ -46,12 +46,11 @@ QString RevisaEsquema(db::Database& bd, db::ProgramFile tipo) {
     // What an older version of the program left out is made from the program's text once the copy
     // is in hand (ImportaBase), and a person's own columns and tables in the program's place are
     // moved out of it there; anything else that differs refuses the file.
-    QStringList mal;
+    bool otra = false;
     for (const db::SchemaDifference& d : db::schemaDifferences(bd, QStringLiteral("main"), tipo))
-        if (!db::olderVersion(d) && !EsDeLoPropio(d, tipo)) mal << d.words;
-    if (mal.isEmpty()) mal << db::UserSqlGuard::faultsOf(bd, tipo, false);
-    mal.removeAll(QString());
-    return mal.isEmpty() ? QString() : QStringLiteral("no se puede usar: ") + mal.join(QStringLiteral("; "));
+        otra = otra || (!db::olderVersion(d) && !EsDeLoPropio(d, tipo));
+    const QString mal = db::UserSqlGuard::faultsOf(bd, tipo, otra);
+    return mal.isEmpty() ? QString() : QStringLiteral("no se puede usar: ") + mal;
 }
 
 }  // namespace

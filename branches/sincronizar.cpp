@@ -281,6 +281,12 @@ private:
             case D::Object::Column:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
+                    // ALTER TABLE puts a column last: one the program writes before others comes with
+                    // a rebuild of its table to the program's definition.
+                    if (repara_ && !ultimoCampo(tipo, tabla, d.name)) {
+                        aRehacer(tabla);
+                        break;
+                    }
                     if (repara_)
                         Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
                              QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
@@ -343,6 +349,12 @@ private:
             }
             for (const QString& h : hecho) linea(h);
         }
+    }
+
+    static bool ultimoCampo(db::ProgramFile tipo, const QString& tabla, const QString& campo) {
+        for (const db::ProgramTable& t : db::programTables(tipo))
+            if (mismo(t.name, tabla)) return !t.columns.isEmpty() && mismo(t.columns.last(), campo);
+        return true;
     }
 
     static QString nombreEnPrograma(db::ProgramFile tipo, const QString& tabla) {
@@ -472,10 +484,11 @@ private:
                 continue;
             }
             // The origin's text is a person's input: its view is compiled under the same guard as a
-            // script line, and an action is guarded when it runs.
+            // script line, and an action is guarded when it runs. One refused is the origin's, not
+            // a repair of the destination left undone: it is logged and the process goes on.
             db::UserSqlGuard guarda(d_, db::UserSql::Script);
             if (!d_.createQuery(q.name, q.kind, q.sql, &e))
-                falla(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + enPalabras(e));
+                linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + enPalabras(e));
         }
     }
 

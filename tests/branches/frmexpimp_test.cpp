@@ -203,8 +203,9 @@ TEST_F(SucursalesTest, FormRefusesAWholeFileWhoseProgramTableDiffersNamingWhatDi
     prompts.pushAnswer(ui::Answer::Yes);
     clic(f.cmdAceptar);
     EXPECT_TRUE(prompts.messages().join(u'|').contains(
-        QStringLiteral("el campo IVA de la tabla Producto del archivo Datos Generales.db no es como la hace el programa: "
-                       "valor por omisión 0 en lugar de 16")))
+        QStringLiteral("el campo IVA de la tabla Producto del archivo Datos Generales.db no es como la hace el programa: ")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("valor por omisión 0 en lugar de 16")))
         << prompts.messages().join(u'|').toStdString();
     shell::CierraConexiones();
     EXPECT_EQ(Contenido(central), antes);

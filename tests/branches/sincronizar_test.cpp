@@ -131,8 +131,9 @@ TEST_F(SincronizarTest, ADifferentProgramTableInTheDestinationIsRebuiltToTheProg
                "INSERT INTO S2 SELECT *, 'SUR' FROM Sucursales", "DROP TABLE Sucursales", "ALTER TABLE S2 RENAME TO Sucursales"});
     auto r = MigraYProcesa(central, origen, false, {}, prompts);
     EXPECT_TRUE(r.log.contains(QStringLiteral("el campo DescripcionSuc de la tabla Sucursales del archivo BDcodigos.db no es "
-                                              "como la hace el programa: tipo TEXT(80) en lugar de TEXT(50)\r\n")))
+                                              "como la hace el programa: ")))
         << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("tipo TEXT(80) en lugar de TEXT(50)\r\n"))) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("el campo Zona de la tabla Sucursales del archivo BDcodigos.db no es del "
                                               "programa")))
         << r.log.toStdString();
@@ -298,7 +299,17 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
     QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
     ASSERT_TRUE(f.chkActualizar->isChecked());
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
+    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    {
+        const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+                                         QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+    }
     auto c = Central();
     bool hay = false;
     for (const auto& x : c->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
@@ -340,7 +351,17 @@ TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 
     CierraVentana(clientes);
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
+    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    {
+        const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+                                         QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+    }
     EXPECT_TRUE(tieneComision());
     CierraVentana(catalogo);
 }
