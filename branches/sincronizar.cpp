@@ -252,6 +252,7 @@ private:
         const std::vector<D> diferencias = db::schemaDifferences(d_, QStringLiteral("main"), tipo);
         const LoPropio propio = LoPropioEn(diferencias, tipo);
         QStringList rehacer;  // tables rebuilt to the program's definition, in the order found
+        std::vector<D> indices;  // indexes mended once the tables are
         auto aRehacer = [&](const QString& t) {
             if (!rehacer.contains(t)) rehacer << t;
         };
@@ -307,16 +308,8 @@ private:
                     aRehacer(tabla);
                     break;
                 }
-                if (d.how != D::How::Missing && !Respaldo()) break;
-                Paso([&](db::Error& e) {
-                    // A changed or a person's index goes; the program's own is made again from its text.
-                    D falta = d;
-                    falta.how = D::How::Missing;
-                    QStringList sql = db::programObjectSql(tipo, falta);
-                    if (d.how != D::How::Missing)
-                        sql.prepend(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
-                    return Ejecuta(sql, e);
-                }, QStringLiteral("No se pudo rehacer el indice ") + (regla ? tabla : d.name) + QStringLiteral(" en ") + tabla);
+                // After the rebuilds: an index may stand on a column a rebuild brings back.
+                indices.push_back(d);
                 break;
             }
             case D::Object::Trigger:
@@ -348,6 +341,19 @@ private:
                 return;
             }
             for (const QString& h : hecho) linea(h);
+        }
+        for (const D& d : indices) {
+            if (d.how != D::How::Missing && !Respaldo()) return;
+            if (!Paso([&](db::Error& e) {
+                    // A changed or a person's index goes; the program's own is made again from its text.
+                    D falta = d;
+                    falta.how = D::How::Missing;
+                    QStringList sql = db::programObjectSql(tipo, falta);
+                    if (d.how != D::How::Missing)
+                        sql.prepend(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
+                    return Ejecuta(sql, e);
+                }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + nombreEnPrograma(tipo, d.table)))
+                return;
         }
     }
 
