@@ -315,13 +315,15 @@ private:
             case D::Object::Trigger:
             case D::Object::View:
                 linea(d.words);
-                if (repara_ && Respaldo())
+                if (repara_ && Respaldo() &&
                     Paso([&](db::Error& e) {
                         return d_.exec(QStringLiteral("DROP %1 main.\"%2\"")
                                            .arg(d.object == D::Object::View ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
                                                 QString(d.name).replace(u'"', QStringLiteral("\"\""))),
                                        QVariantList{}, &e);
-                    }, QStringLiteral("No se pudo quitar ") + d.name);
+                    }, QStringLiteral("No se pudo quitar ") + d.name))
+                    linea(QStringLiteral("Se quitó %1 %2; su definición queda en la copia del archivo")
+                              .arg(d.object == D::Object::View ? QStringLiteral("la vista") : QStringLiteral("el disparador"), d.name));
                 break;
             case D::Object::Query:
                 break;
@@ -354,6 +356,11 @@ private:
                     return Ejecuta(sql, e);
                 }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + nombreEnPrograma(tipo, d.table)))
                 return;
+            if (d.how == D::How::Extra)
+                linea(QStringLiteral("Se quitó el índice %1 de la tabla %2; su definición queda en la copia del archivo")
+                          .arg(d.name, nombreEnPrograma(tipo, d.table)));
+            else if (d.how == D::How::Changed)
+                linea(QStringLiteral("Índice %1 rehecho como lo define el programa").arg(d.name));
         }
     }
 
