@@ -25,9 +25,6 @@ QString citas(const QStringList& nombres) {
     return out.join(QStringLiteral(", "));
 }
 
-// An engine failure in the person's words; the program's own texts (code 0) as they are.
-QString enPalabras(const db::Error& e) { return e.code == 0 ? e.message : shell::TextoMotor(e.message, e.code); }
-
 // The program's name of one of its tables of either kind, "" when it has none of that name.
 QString nombreDelPrograma(const QString& tabla, std::optional<db::ProgramFile> soloDe = std::nullopt) {
     for (db::ProgramFile k : {db::ProgramFile::Central, db::ProgramFile::Branch}) {
@@ -150,10 +147,12 @@ QString RazonesDeLasFilas(db::Database& bd, const QString& tabla, const Reglas& 
     return razones.join(QStringLiteral("; "));
 }
 
-QString noSePudoRehacer(const QString& tabla, const QString& porque) {
-    return QStringLiteral("No se pudo rehacer la tabla %1 como la define el programa: %2. La tabla quedó como estaba; "
-                          "corrija esos registros (en su catálogo o en la consola SQL) y vuelva a intentarlo.")
-        .arg(tabla, porque);
+// `registros`: the reason names rows the person can correct.
+QString noSePudoRehacer(const QString& tabla, const QString& porque, bool registros = true) {
+    return QStringLiteral("No se pudo rehacer la tabla %1 como la define el programa: %2. La tabla quedó como estaba%3")
+        .arg(tabla, porque,
+             registros ? QStringLiteral("; corrija esos registros (en su catálogo o en la consola SQL) y vuelva a intentarlo.")
+                       : QStringLiteral("."));
 }
 
 // A declared type the engine read from a file, written again only when it is a plain one.
@@ -164,6 +163,8 @@ QString tipoSimple(const QString& tipo) {
 }
 
 }  // namespace
+
+QString TextoDelError(const db::Error& e) { return e.code == 0 ? e.message : shell::TextoMotor(e.message, e.code); }
 
 QString NombrePropio(db::Database& bd, const QString& tabla) {
     const QString base = QStringLiteral("Propios_") + tabla;
@@ -184,7 +185,7 @@ QString CopiaAntesDeReparar(db::Database& bd, QString* razon) {
     // While the read lasts no terminal can commit to the file: the copy is one committed state.
     auto lectura = bd.read(QStringLiteral("SELECT count(*) FROM main.sqlite_master"), {}, &e);
     if (!lectura) {
-        *razon = QStringLiteral("no se pudo leer el archivo para copiarlo (%1)").arg(enPalabras(e));
+        *razon = QStringLiteral("no se pudo leer el archivo para copiarlo (%1)").arg(TextoDelError(e));
         return {};
     }
     QString mal;
@@ -293,7 +294,7 @@ bool RehazTablaDelPrograma(db::Database& bd, db::ProgramFile tipo, const QString
     bien = bien && bd.rebuildTable(tabla, definicion, &e) && tr.commit(&e);
     if (!bien) {
         tr.rollback();
-        *razon = noSePudoRehacer(tabla, enPalabras(e));
+        *razon = noSePudoRehacer(tabla, TextoDelError(e), false);
         return false;
     }
     *hecho << lineas << QStringLiteral("Tabla %1 rehecha como la define el programa").arg(tabla);
@@ -313,7 +314,7 @@ bool RenombraTablaPropia(db::Database& bd, const QString& tabla, QString* hecho,
         tr.rollback();
         *razon = QStringLiteral("No se pudo cambiar el nombre de la tabla %1, que lleva el nombre de una tabla del programa: "
                                 "%2. El archivo quedó como estaba.")
-                     .arg(tabla, enPalabras(e));
+                     .arg(tabla, TextoDelError(e));
         return false;
     }
     const qint64 n = filas->toLongLong();

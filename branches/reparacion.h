@@ -16,6 +16,10 @@
 
 namespace sucursales {
 
+// A failure of a repair step in the person's words: the program's own texts (code 0) as they are,
+// the engine's through shell::TextoMotor, never its English.
+QString TextoDelError(const db::Error& e);
+
 // The person's name for what a program table's name stands for in a file: "Propios_" and that name,
 // with "_2", "_3"... while the file already holds the name.
 QString NombrePropio(db::Database& bd, const QString& tabla);

@@ -190,7 +190,6 @@ private:
         motivos << texto;
         terminado = false;
     }
-    static QString enPalabras(const db::Error& e) { return e.code == 0 ? e.message : shell::TextoMotor(e.message, e.code); }
 
     // The file as it stands, copied beside itself before the first step that rebuilds or removes
     // anything of it; the copy is named in the log. False (and the process stops) when no copy could
@@ -237,7 +236,7 @@ private:
         if (bien) bien = tr.commit(&e);
         if (!bien) {
             tr.rollback();
-            falla(fallo + u'-' + enPalabras(e));
+            falla(fallo + u'-' + TextoDelError(e));
         }
         return bien;
     }
@@ -392,7 +391,7 @@ private:
         if (bien) bien = tr.commit(&e);
         if (!bien) {
             tr.rollback();
-            falla(QStringLiteral("No se pudo crear la tabla ") + t.name + u'-' + enPalabras(e));
+            falla(QStringLiteral("No se pudo crear la tabla ") + t.name + u'-' + TextoDelError(e));
         }
     }
 
@@ -429,31 +428,31 @@ private:
                 faltan.clear();  // the origin's definition brought them
             } else {
                 for (const QString& n : distintos)
-                    falla(QStringLiteral("No se pudo agregar registro ") + n + QStringLiteral(" en ") + tabla + u'-' + enPalabras(e));
+                    falla(QStringLiteral("No se pudo agregar registro ") + n + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         }
         if (faltan.empty() && indices.empty()) return;
         db::WriteTransaction tr(d_);
         if (!tr.begin({}, &e)) {
-            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + enPalabras(e));
+            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + TextoDelError(e));
             return;
         }
         for (const db::FieldInfo* f : faltan)
             if (!d_.addField(tabla, *f, &e)) {
                 tr.rollback();
-                falla(QStringLiteral("No se pudo agregar registro ") + f->name + QStringLiteral(" en ") + tabla + u'-' + enPalabras(e));
+                falla(QStringLiteral("No se pudo agregar registro ") + f->name + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         for (const Indice& ix : indices)
             if (!d_.exec(ix.sql, QVariantList{}, &e)) {
                 tr.rollback();
-                falla(QStringLiteral("No se pudo agregar el indice ") + ix.nombre + QStringLiteral(" en ") + tabla + u'-' + enPalabras(e));
+                falla(QStringLiteral("No se pudo agregar el indice ") + ix.nombre + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         if (!tr.commit(&e)) {
             tr.rollback();
-            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + enPalabras(e));
+            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + TextoDelError(e));
         }
     }
 
@@ -474,7 +473,7 @@ private:
                 if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
                     linea(QStringLiteral("Consulta %1 puesta con el texto del programa").arg(propia->name));
                 else
-                    falla(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + enPalabras(e));
+                    falla(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + TextoDelError(e));
             }
         for (const db::SavedQuery& q : o_.savedQueries()) {
             const auto aqui = d_.savedQuery(q.name);
@@ -493,7 +492,7 @@ private:
                 if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
                     linea(QStringLiteral("Consulta %1 creada con el texto del programa, no con el del origen").arg(q.name));
                 else
-                    falla(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + enPalabras(e));
+                    falla(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + TextoDelError(e));
                 continue;
             }
             // The origin's text is a person's input: its view is compiled under the same guard as a
@@ -501,7 +500,7 @@ private:
             // a repair of the destination left undone: it is logged and the process goes on.
             db::UserSqlGuard guarda(d_, db::UserSql::Script);
             if (!d_.createQuery(q.name, q.kind, q.sql, &e))
-                linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + enPalabras(e));
+                linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + TextoDelError(e));
         }
     }
 
@@ -589,7 +588,7 @@ ResultadoSinc CopiaCatalogos(const QString& destino, const QString& origen, cons
         if (!bien) {
             tr.rollback();
             r.log += QStringLiteral("No se pudo copiar la tabla ") + t + u'-' +
-                     (e.code == 0 ? e.message : shell::TextoMotor(e.message, e.code)) + CRLF;
+                     TextoDelError(e) + CRLF;
         } else {
             r.log += QStringLiteral("Catálogo copiado ") + t + CRLF;
         }
