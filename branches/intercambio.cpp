@@ -2,6 +2,7 @@
 
 #include "branches/archivos.h"
 #include "branches/catalogo.h"
+#include "branches/reparacion.h"
 #include "platform/db/access.h"
 #include "platform/db/database.h"
 #include "platform/db/script.h"
@@ -43,8 +44,12 @@ bool bloqueaExclusivo(db::Database& bd, db::Error* e) {
 // under the guard.
 QString RevisaEsquema(db::Database& bd, db::ProgramFile tipo) {
     // What an older version of the program left out is made from the program's text once the copy
-    // is in hand (ImportaBase); anything else that differs refuses the file.
-    const QString mal = db::UserSqlGuard::faultsOf(bd, tipo);
+    // is in hand (ImportaBase), and a person's own columns and tables in the program's place are
+    // moved out of it there; anything else that differs refuses the file.
+    bool otra = false;
+    for (const db::SchemaDifference& d : db::schemaDifferences(bd, QStringLiteral("main"), tipo))
+        otra = otra || (!db::olderVersion(d) && !EsDeLoPropio(d, tipo));
+    const QString mal = db::UserSqlGuard::faultsOf(bd, tipo, otra);
     return mal.isEmpty() ? QString() : QStringLiteral("no se puede usar: ") + mal;
 }
 
@@ -130,7 +135,9 @@ bool ExportaBase(const QString& origen, const QString& destino, ui::Prompts& p) 
 
 bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Prompts& p) {
     auto rechaza = [&](const QString& razon) {
-        p.message(QStringLiteral("No se importó el archivo %1: %2.").arg(nativa(archivo), razon), ui::Icon::Critical);
+        p.message(QStringLiteral("No se importó el archivo %1: %2").arg(nativa(archivo), razon) +
+                      (razon.endsWith(u'.') ? QString() : QStringLiteral(".")),
+                  ui::Icon::Critical);
         return false;
     };
     if (destino.isEmpty()) return rechaza(QStringLiteral("no hay archivo de datos que reemplazar"));
@@ -149,20 +156,24 @@ bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Pr
         QFile::remove(t);
         return rechaza(mal);
     }
+    QStringList apartado;  // where a person's own columns and tables went, for the person
     {
-        // The file gives rows: what an older version of the program left out of it is made, and the
-        // saved queries it carries under the program's names become, the program's text before it
-        // is put in place.
+        // The file gives rows: a person's own columns on the program's tables go with their values to
+        // tables of the person's own and a person's table under a program name gets a name of its
+        // own, what an older version of the program left out of it is made, and the saved queries it
+        // carries under the program's names become the program's text, before it is put in place.
         db::Error e;
+        QString razon;
         auto copia = AbreArchivo(t, &e);
         const db::ProgramFile tipo = d == Datos::Generales ? db::ProgramFile::Central : db::ProgramFile::Branch;
-        const bool bien =
-            copia && db::addProgramObjects(*copia, tipo, QString(), &e) && db::putProgramQueries(*copia, tipo, &e);
+        bool bien = copia && ApartaLoPropio(*copia, tipo, &apartado, &razon) &&
+                    db::addProgramObjects(*copia, tipo, QString(), &e) && db::putProgramQueries(*copia, tipo, &e);
+        if (bien) razon = db::UserSqlGuard::faultsOf(*copia, tipo);
         copia.reset();
         db::Database::closeAll(t);
-        if (!bien) {
+        if (!bien || !razon.isEmpty()) {
             QFile::remove(t);
-            return rechaza(RazonApertura(e));
+            return rechaza(!razon.isEmpty() ? razon : RazonApertura(e));
         }
     }
     const QString respaldo = destino + QStringLiteral(".bak");
@@ -196,6 +207,11 @@ bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Pr
         QFile::remove(t);
         return rechaza(error);
     }
+    if (!apartado.isEmpty())
+        p.message(QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron "
+                                 "así:\n").arg(nativa(archivo)) +
+                      apartado.join(u'\n'),
+                  ui::Icon::Information);
     return true;
 }
 

@@ -35,7 +35,9 @@ QString RevisaArchivo(const QString& ruta, Datos d);
 bool ExportaBase(const QString& origen, const QString& destino, ui::Prompts& p);
 
 // Puts `archivo` in place of `destino` after RevisaArchivo; refused while another terminal holds
-// `destino`. The file it replaces stays as `destino`.bak. True when replaced.
+// `destino`. The file it replaces stays as `destino`.bak. A person's own columns on the program's
+// tables and tables under a program name are moved out of the program's place in the copy put in
+// (reparacion.h) and the person is told where they went. True when replaced.
 bool ImportaBase(const QString& archivo, const QString& destino, Datos d, ui::Prompts& p);
 
 // P<yyyymmdd>.db in `carpeta`: the clean container with the central Producto table as it is defined

@@ -3,6 +3,7 @@
 #include "branches/archivos.h"
 #include "branches/catalogo.h"
 #include "branches/mantenimiento.h"
+#include "branches/reparacion.h"
 #include "platform/db/database.h"
 #include "platform/db/script.h"
 #include "platform/ui/prompts.h"
@@ -83,7 +84,9 @@ struct Archivos {
     std::unique_ptr<db::Database> destino, origen;
 };
 
-// Both files open, sound and not the same, or the two messages and nothing.
+// Both files open, sound and not the same, or what was refused and nothing. A file that does not
+// open gives the two messages of an opening failure; one that opened and is not used, one message
+// saying what was refused and what to do.
 bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompts& p, bool soloFilas = false) {
     auto falla = [&](const QString& razon) {
         p.message(QStringLiteral("Error al abrir la base de datos. "), ui::Icon::Critical);
@@ -91,11 +94,18 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
         a = {};
         return false;
     };
+    auto rechaza = [&](const QString& razon) {
+        p.message(razon, ui::Icon::Critical);
+        a = {};
+        return false;
+    };
     if (origen.trimmed().isEmpty() || destino.trimmed().isEmpty())
-        return falla(QStringLiteral("Falta el archivo de origen o el de destino."));
+        return rechaza(QStringLiteral("Falta el archivo de origen o el de destino: elija el archivo de referencia con "
+                                      "Explorar..."));
     const QFileInfo fo(origen), fd(destino);
     if (fo.exists() && fd.exists() && fo.canonicalFilePath() == fd.canonicalFilePath())
-        return falla(QStringLiteral("El origen y el destino son el mismo archivo."));
+        return rechaza(QStringLiteral("El origen y el destino son el mismo archivo: elija como origen el archivo de "
+                                      "referencia, no el que está en uso."));
     db::Error e;
     auto noAbre = [&](const QString& ruta) {
         return falla(QStringLiteral("No se pudo abrir el archivo %1: %2.").arg(QDir::toNativeSeparators(ruta), RazonApertura(e)));
@@ -113,17 +123,30 @@ bool abre(const QString& destino, const QString& origen, Archivos& a, ui::Prompt
         auto r = bd->scalar(QStringLiteral("PRAGMA main.quick_check"), {}, &e);
         if (!r) return noAbre(bd->path());
         if (r->toString() != QLatin1String("ok"))
-            return falla(QStringLiteral("El archivo %1 está dañado: %2").arg(bd->path(), r->toString()));
+            return rechaza(QStringLiteral("No se usó el archivo %1: está dañado (la revisión de su estructura encontró "
+                                          "errores). %2")
+                               .arg(QDir::toNativeSeparators(bd->path()),
+                                    bd == a.origen.get()
+                                        ? QStringLiteral("Use otro archivo de referencia.")
+                                        : QStringLiteral("Restaure una copia de respaldo del archivo antes de sincronizar.")));
     }
     // What the origin brings is a person's input: its program objects must read as the program makes
     // them (beyond what an older version left) and its own must compile under the guard, before
     // anything of it reaches the destination.
     // A catalog copy takes rows alone, over the columns both files have: the origin's definitions
     // reach nothing there.
-    if (const QString mal = db::UserSqlGuard::faultsOf(
-            *a.origen, EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central, !soloFilas);
+    const db::ProgramFile tipo = EsArchivoSucursal(origen) ? db::ProgramFile::Branch : db::ProgramFile::Central;
+    QStringList difiere;
+    if (!soloFilas)
+        for (const db::SchemaDifference& d : db::schemaDifferences(*a.origen, QStringLiteral("main"), tipo))
+            if (!db::olderVersion(d)) difiere << d.words;
+    if (const QString mal = difiere.isEmpty() ? db::UserSqlGuard::faultsOf(*a.origen, tipo, false)
+                                              : difiere.join(QStringLiteral("; "));
         !mal.isEmpty())
-        return falla(QStringLiteral("El archivo de origen %1 no se puede usar: %2.").arg(QDir::toNativeSeparators(origen), mal));
+        return rechaza(QStringLiteral("No se usó el archivo de origen %1: %2. Nada se cambió en el destino. Use como "
+                                      "origen un archivo de referencia hecho por esta versión del programa, sin cambios "
+                                      "hechos fuera de él (por ejemplo, el de una carpeta de datos nueva).")
+                           .arg(QDir::toNativeSeparators(origen), mal));
     return true;
 }
 
@@ -132,12 +155,16 @@ public:
     Comparador(db::Database& destino, db::Database& origen, bool repara, ui::Prompts& p)
         : d_(destino), o_(origen), repara_(repara), p_(p) {}
     QString log;
+    // False once a step of the repair could not be done; `motivos` says why, in the person's words.
+    bool terminado = true;
+    QStringList motivos;
 
     void ComparaBases() {
         // The program's tables are what the program's own schema makes: compared with it, and
         // mended from its text, never from the origin's definitions.
         const auto tipo = db::programFileOf(d_, QStringLiteral("main"));
         if (tipo) ComparaConPrograma(*tipo);
+        if (!terminado) return;  // a repair that stopped goes no further
         const auto propias = d_.tables();
         for (const db::TableInfo& t : o_.tables()) {
             if (tipo && esDelPrograma(*tipo, t.name)) continue;
@@ -156,6 +183,28 @@ public:
 
 private:
     void linea(const QString& texto) { log += texto + CRLF; }
+
+    // A step of the repair that could not be done: logged, and the process does not finish.
+    void falla(const QString& texto) {
+        linea(texto);
+        motivos << texto;
+        terminado = false;
+    }
+
+    // The file as it stands, copied beside itself before the first step that rebuilds or removes
+    // anything of it; the copy is named in the log. False (and the process stops) when no copy could
+    // be kept.
+    bool Respaldo() {
+        if (!copia_.isEmpty()) return true;
+        QString razon;
+        copia_ = CopiaAntesDeReparar(d_, &razon);
+        if (copia_.isEmpty()) {
+            falla(QStringLiteral("No se reparó el archivo: %1. Sin esa copia no se cambia nada.").arg(razon));
+            return false;
+        }
+        linea(QStringLiteral("Copia del archivo antes de repararlo: ") + QDir::toNativeSeparators(copia_));
+        return true;
+    }
 
     static bool esDelPrograma(db::ProgramFile tipo, const QString& tabla) {
         for (const db::ProgramTable& t : db::programTables(tipo))
@@ -187,18 +236,27 @@ private:
         if (bien) bien = tr.commit(&e);
         if (!bien) {
             tr.rollback();
-            linea(fallo + u'-' + e.message);
+            falla(fallo + u'-' + TextoDelError(e));
         }
         return bien;
     }
 
     // Every difference of the destination from a fresh file of its kind, logged; with repair each
-    // mended from the program's own text.
+    // mended from the program's own text. A person's own column on a program table goes with its
+    // values to a table of the person's own, a person's table under a program name is renamed, and
+    // the file is copied beside itself before anything is rebuilt or removed.
     void ComparaConPrograma(db::ProgramFile tipo) {
         tipo_ = tipo;
         using D = db::SchemaDifference;
-        QSet<QString> rehacer;  // tables rebuilt to the program's definition
-        for (const D& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo)) {
+        const std::vector<D> diferencias = db::schemaDifferences(d_, QStringLiteral("main"), tipo);
+        const LoPropio propio = LoPropioEn(diferencias, tipo);
+        QStringList rehacer;  // tables rebuilt to the program's definition, in the order found
+        std::vector<D> indices;  // indexes mended once the tables are
+        auto aRehacer = [&](const QString& t) {
+            if (!rehacer.contains(t)) rehacer << t;
+        };
+        for (const D& d : diferencias) {
+            if (!terminado) return;
             if (d.object == D::Object::Query) continue;  // below, with the origin's queries
             const QString tabla = nombreEnPrograma(tipo, d.table);
             switch (d.object) {
@@ -210,30 +268,84 @@ private:
                              QStringLiteral("No se pudo crear la tabla ") + tabla);
                 } else {
                     linea(d.words);
-                    if (d.how == D::How::Changed) rehacer << tabla;
+                    if (d.how == D::How::Changed) aRehacer(tabla);
+                    if (repara_ && EsDeLoPropio(d, tipo) && Respaldo()) {
+                        QString hecho, razon;
+                        if (RenombraTablaPropia(d_, d.name, &hecho, &razon))
+                            linea(hecho);
+                        else
+                            falla(razon);
+                    }
                 }
                 break;
             case D::Object::Column:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
+                    // ALTER TABLE puts a column last: one the program writes before others comes with
+                    // a rebuild of its table to the program's definition.
+                    if (repara_ && !ultimoCampo(tipo, tabla, d.name)) {
+                        aRehacer(tabla);
+                        break;
+                    }
                     if (repara_)
                         Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
                              QStringLiteral("No se pudo agregar registro ") + d.name + QStringLiteral(" en ") + tabla);
                 } else {
                     linea(d.words);
-                    rehacer << tabla;
+                    aRehacer(tabla);
                 }
                 break;
-            case D::Object::Index:
-                linea(d.how == D::How::Missing ? QStringLiteral("Falta indice ") + d.name + QStringLiteral(" en tabla ") + tabla
-                                               : d.words);
+            case D::Object::Index: {
+                // A UNIQUE rule of the table's definition is told by its words, not the engine's name for it.
+                const bool regla = d.name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive);
+                linea(d.how == D::How::Missing && !regla
+                          ? QStringLiteral("Falta indice ") + d.name + QStringLiteral(" en tabla ") + tabla
+                          : d.words);
                 if (!repara_) break;
                 // A UNIQUE rule of the table's definition is no index of its own: the table is rebuilt.
-                if (d.name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive)) {
-                    rehacer << tabla;
+                if (regla) {
+                    aRehacer(tabla);
                     break;
                 }
-                Paso([&](db::Error& e) {
+                // After the rebuilds: an index may stand on a column a rebuild brings back.
+                indices.push_back(d);
+                break;
+            }
+            case D::Object::Trigger:
+            case D::Object::View:
+                linea(d.words);
+                if (repara_ && Respaldo() &&
+                    Paso([&](db::Error& e) {
+                        return d_.exec(QStringLiteral("DROP %1 main.\"%2\"")
+                                           .arg(d.object == D::Object::View ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
+                                                QString(d.name).replace(u'"', QStringLiteral("\"\""))),
+                                       QVariantList{}, &e);
+                    }, QStringLiteral("No se pudo quitar ") + d.name))
+                    linea(QStringLiteral("Se quitó %1 %2; su definición queda en la copia del archivo")
+                              .arg(d.object == D::Object::View ? QStringLiteral("la vista") : QStringLiteral("el disparador"), d.name));
+                break;
+            case D::Object::Query:
+                break;
+            }
+        }
+        if (!repara_ || !terminado) return;
+        for (const QString& tabla : rehacer) {
+            if (!Respaldo()) return;
+            // One rebuild to the program's definition: every row stays in the columns the program
+            // has, and a person's own columns go with their values to a table of the person's own.
+            QStringList hecho;
+            QString razon;
+            const auto suyos = propio.campos.find(tabla);
+            if (!RehazTablaDelPrograma(d_, tipo, tabla, suyos == propio.campos.end() ? QStringList() : suyos->second, &hecho,
+                                       &razon)) {
+                falla(razon);
+                return;
+            }
+            for (const QString& h : hecho) linea(h);
+        }
+        for (const D& d : indices) {
+            if (d.how != D::How::Missing && !Respaldo()) return;
+            if (!Paso([&](db::Error& e) {
                     // A changed or a person's index goes; the program's own is made again from its text.
                     D falta = d;
                     falta.how = D::How::Missing;
@@ -241,32 +353,20 @@ private:
                     if (d.how != D::How::Missing)
                         sql.prepend(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
                     return Ejecuta(sql, e);
-                }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + tabla);
-                break;
-            case D::Object::Trigger:
-            case D::Object::View:
-                linea(d.words);
-                if (repara_)
-                    Paso([&](db::Error& e) {
-                        return d_.exec(QStringLiteral("DROP %1 main.\"%2\"")
-                                           .arg(d.object == D::Object::View ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
-                                                QString(d.name).replace(u'"', QStringLiteral("\"\""))),
-                                       QVariantList{}, &e);
-                    }, QStringLiteral("No se pudo quitar ") + d.name);
-                break;
-            case D::Object::Query:
-                break;
-            }
+                }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + nombreEnPrograma(tipo, d.table)))
+                return;
+            if (d.how == D::How::Extra)
+                linea(QStringLiteral("Se quitó el índice %1 de la tabla %2; su definición queda en la copia del archivo")
+                          .arg(d.name, nombreEnPrograma(tipo, d.table)));
+            else if (d.how == D::How::Changed)
+                linea(QStringLiteral("Índice %1 rehecho como lo define el programa").arg(d.name));
         }
-        if (!repara_) return;
-        for (const QString& tabla : rehacer) {
-            db::Error e;
-            // One rebuild to the program's definition: every row stays in the columns the program has.
-            if (d_.rebuildTable(tabla, db::programTableSql(tipo, tabla), &e))
-                linea(QStringLiteral("Tabla %1 rehecha como la define el programa").arg(tabla));
-            else
-                linea(QStringLiteral("No se pudo rehacer la tabla ") + tabla + u'-' + e.message);
-        }
+    }
+
+    static bool ultimoCampo(db::ProgramFile tipo, const QString& tabla, const QString& campo) {
+        for (const db::ProgramTable& t : db::programTables(tipo))
+            if (mismo(t.name, tabla)) return !t.columns.isEmpty() && mismo(t.columns.last(), campo);
+        return true;
     }
 
     static QString nombreEnPrograma(db::ProgramFile tipo, const QString& tabla) {
@@ -291,7 +391,7 @@ private:
         if (bien) bien = tr.commit(&e);
         if (!bien) {
             tr.rollback();
-            linea(QStringLiteral("No se pudo crear la tabla ") + t.name + u'-' + e.message);
+            falla(QStringLiteral("No se pudo crear la tabla ") + t.name + u'-' + TextoDelError(e));
         }
     }
 
@@ -320,6 +420,7 @@ private:
         if (!repara_) return;
         db::Error e;
         if (!distintos.isEmpty()) {
+            if (!Respaldo()) return;
             // One rebuild to the origin's definition, the destination's own columns kept: every row stays.
             const QString sql = definicionUnida(o_.tableSql(tabla), d_.tableSql(tabla), deOrigen);
             if (d_.rebuildTable(tabla, sql, &e)) {
@@ -327,31 +428,31 @@ private:
                 faltan.clear();  // the origin's definition brought them
             } else {
                 for (const QString& n : distintos)
-                    linea(QStringLiteral("No se pudo agregar registro ") + n + QStringLiteral(" en ") + tabla + u'-' + e.message);
+                    falla(QStringLiteral("No se pudo agregar registro ") + n + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         }
         if (faltan.empty() && indices.empty()) return;
         db::WriteTransaction tr(d_);
         if (!tr.begin({}, &e)) {
-            linea(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + e.message);
+            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + TextoDelError(e));
             return;
         }
         for (const db::FieldInfo* f : faltan)
             if (!d_.addField(tabla, *f, &e)) {
                 tr.rollback();
-                linea(QStringLiteral("No se pudo agregar registro ") + f->name + QStringLiteral(" en ") + tabla + u'-' + e.message);
+                falla(QStringLiteral("No se pudo agregar registro ") + f->name + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         for (const Indice& ix : indices)
             if (!d_.exec(ix.sql, QVariantList{}, &e)) {
                 tr.rollback();
-                linea(QStringLiteral("No se pudo agregar el indice ") + ix.nombre + QStringLiteral(" en ") + tabla + u'-' + e.message);
+                falla(QStringLiteral("No se pudo agregar el indice ") + ix.nombre + QStringLiteral(" en ") + tabla + u'-' + TextoDelError(e));
                 return;
             }
         if (!tr.commit(&e)) {
             tr.rollback();
-            linea(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + e.message);
+            falla(QStringLiteral("No se pudo modificar la tabla ") + tabla + u'-' + TextoDelError(e));
         }
     }
 
@@ -372,7 +473,7 @@ private:
                 if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
                     linea(QStringLiteral("Consulta %1 puesta con el texto del programa").arg(propia->name));
                 else
-                    linea(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + e.message);
+                    falla(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + TextoDelError(e));
             }
         for (const db::SavedQuery& q : o_.savedQueries()) {
             const auto aqui = d_.savedQuery(q.name);
@@ -391,14 +492,15 @@ private:
                 if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
                     linea(QStringLiteral("Consulta %1 creada con el texto del programa, no con el del origen").arg(q.name));
                 else
-                    linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + e.message);
+                    falla(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + TextoDelError(e));
                 continue;
             }
             // The origin's text is a person's input: its view is compiled under the same guard as a
-            // script line, and an action is guarded when it runs.
+            // script line, and an action is guarded when it runs. One refused is the origin's, not
+            // a repair of the destination left undone: it is logged and the process goes on.
             db::UserSqlGuard guarda(d_, db::UserSql::Script);
             if (!d_.createQuery(q.name, q.kind, q.sql, &e))
-                linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + e.message);
+                linea(QStringLiteral("No se pudo crear la consulta ") + q.name + u'-' + TextoDelError(e));
         }
     }
 
@@ -407,6 +509,7 @@ private:
     bool repara_;
     ui::Prompts& p_;
     std::optional<db::ProgramFile> tipo_;
+    QString copia_;  // the copy kept before the first rebuild or removal, "" until then
 };
 
 }  // namespace
@@ -437,13 +540,23 @@ ResultadoSinc MigraYProcesa(const QString& destino, const QString& origen, bool 
     Comparador c(*a.destino, *a.origen, repara, p);
     c.ComparaBases();
     r.log = c.log;
+    r.terminado = c.terminado;
+    if (!r.terminado) {
+        // The script was written for the file as the repair would leave it: it does not run on one
+        // the repair could not finish.
+        if (!script.trimmed().isEmpty())
+            r.consultas = QStringLiteral("No se ejecutó el guion: la reparación no terminó.") + CRLF;
+        shell::PonEstado(2, QString());
+        p.message(c.motivos.join(u'\n') + QStringLiteral("\n\n") + r.Final(), ui::Icon::Critical);
+        return r;
+    }
     // The script through the one routine that runs a person's script: each line on its own, a
     // transaction the script wrote all or nothing; growth counted per file over the program's day.
     const shell::ResultadoGuion g = shell::EjecutaGuion(*a.destino, script, espera);
     r.consultas = g.bitacora;
     shell::PonEstado(2, QString());
     if (const QString aviso = g.Aviso(); !aviso.isEmpty()) p.message(aviso, ui::Icon::Warning);
-    p.message(QStringLiteral("Proceso terminado."), ui::Icon::None);
+    p.message(r.Final(), ui::Icon::None);
     return r;
 }
 
@@ -474,7 +587,8 @@ ResultadoSinc CopiaCatalogos(const QString& destino, const QString& origen, cons
                     tr.commit(&e);
         if (!bien) {
             tr.rollback();
-            r.log += QStringLiteral("No se pudo copiar la tabla ") + t + u'-' + e.message + CRLF;
+            r.log += QStringLiteral("No se pudo copiar la tabla ") + t + u'-' +
+                     TextoDelError(e) + CRLF;
         } else {
             r.log += QStringLiteral("Catálogo copiado ") + t + CRLF;
         }

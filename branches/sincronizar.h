@@ -28,14 +28,25 @@ struct ResultadoSinc {
     bool abierto = false;  // both files opened; false: nothing was compared, changed or run
     QString log;           // the log lines, each ended by CR LF
     QString consultas;     // each script line run, or why it failed, ended by CR LF
+    // False when a step of the repair could not be done: the log says which and why, the script did
+    // not run, and the process ends "Proceso no terminado." instead of "Proceso terminado.".
+    bool terminado = true;
+    QString Final() const {
+        return terminado ? QStringLiteral("Proceso terminado.") : QStringLiteral("Proceso no terminado.");
+    }
 };
 
 // ComparaBases: every table (its fields and indexes) and saved query of the origin against the
-// destination; with `repara`, each table's repair in its own transaction (a failure rolled back
-// and logged) and the queries made or replaced. Then the script's non-empty lines run on the
-// destination, each on its own, under the guard of a person's SQL (shell::ProcesaSQLPersona). The
-// status bar is cleared at the end. A file that does not open: "Error al abrir la base de datos. "
-// and the reason, and nothing else happens.
+// destination; with `repara`, each table's repair in its own transaction and the queries made or
+// replaced. Before the first step that rebuilds or removes anything, the destination is copied
+// beside itself (reparacion.h) and the copy named in the log; a person's own column on a program
+// table goes with its values to a table of the person's own and a person's table under a program
+// name is renamed, each said in the log. A step that fails is rolled back and logged in Spanish,
+// the repair stops there, the script does not run and the message ends "Proceso no terminado.".
+// Otherwise the script's non-empty lines run on the destination, each on its own, under the guard
+// of a person's SQL (shell::ProcesaSQLPersona). The status bar is cleared at the end. A file that
+// does not open: "Error al abrir la base de datos. " and the reason; a file that opened and is
+// refused: one message saying what was refused and what to do; and nothing else happens.
 // Each line's changes are checked as db::UserSqlGuard::check says and undone when they would
 // break the program; `espera` lets Esc stop a long line. The origin must compile under the guard
 // (UserSqlGuard::faultsOf), else nothing happens. A file that does not open is named.

@@ -2,6 +2,7 @@
 
 #include "branches/archivos.h"
 #include "branches/catalogo.h"
+#include "platform/db/script.h"
 #include "platform/ui/prompts.h"
 #include "sale/inventario_es.h"
 #include "shell/conexion.h"
@@ -20,9 +21,6 @@ namespace {
 
 QString corto(int n) { return n >= 0 && n <= 10 ? G().DescripcionC[n] : QString(); }
 
-const char kRecibidos[] = "CREATE TABLE IF NOT EXISTS TraspasosRecibidos (Clave TEXT PRIMARY KEY, Docto TEXT, "
-                          "Entrada INTEGER, Fecha TEXT)";
-
 // The entry of a transfer into a branch file, booked from its (product, quantity) pairs; its key
 // is recorded in the same transaction. The entry's number, -1, or venta::kYaRegistrado.
 qint64 registraEntrada(db::Database& bd, const std::vector<std::pair<qint64, double>>& lineas, int origen,
@@ -37,8 +35,11 @@ qint64 registraEntrada(db::Database& bd, const std::vector<std::pair<qint64, dou
     d.Usuario = G().ClaveUsuario;
     d.traspaso = venta::DatosESInv::DatosTraspaso{origen, destino, 4, docto, {}};
     d.traspaso->registra = [&](db::Database& b, qint64 numero, db::Error* e) {
-        // Files made before the record was kept get it on their first transfer.
-        if (!b.exec(QString::fromLatin1(kRecibidos), {}, e)) return false;
+        // Files made before the record was kept get it on their first transfer, as the program's
+        // schema defines it, inside this transaction.
+        if (!b.tableExists(QStringLiteral("TraspasosRecibidos")) &&
+            !db::addProgramObjects(b, db::ProgramFile::Branch, QStringLiteral("TraspasosRecibidos"), e))
+            return false;
         const auto ya = TraspasoRegistrado(b, docto, clave, fechaSalida, e);
         if (!ya) return false;
         if (*ya)

@@ -183,7 +183,7 @@ void frmSincronizar::cmdSincronizar_Click()
     if (!r.abierto) return;
     QString texto = r.log;
     if (texto.isEmpty() && !chkCopiaCatalogo->isChecked()) texto = QStringLiteral("Sin diferencias con el origen.\r\n");
-    texto += r.consultas + QStringLiteral("Proceso terminado.\r\n");
+    texto += r.consultas + r.Final() + QStringLiteral("\r\n");
     // The log keeps the CR LF line ends; the box shows plain lines.
     Text2->setPlainText(Text2->toPlainText() + texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }

@@ -357,6 +357,7 @@ public:
     bool addField(const QString& table, const FieldInfo& field, Error* error = nullptr);
     // Replaces the table by createSql's definition (same table name) in one transaction, keeping the
     // rows of the columns both definitions share, and the table's indexes where their columns remain.
+    // Inside an open write transaction it joins it, and on a failure the caller rolls it back.
     bool rebuildTable(const QString& table, const QString& createSql, Error* error = nullptr);
     bool vacuum(Error* error = nullptr);
     bool vacuumInto(const QString& targetPath, Error* error = nullptr);  // refuses an existing target

@@ -150,8 +150,8 @@ bool Database::rebuildTable(const QString& table, const QString& createSql, Erro
     if (!checkOpen(error)) return false;
     if (!localTable(table))
         return fail(error, makeError(ErrorKind::NoSuchTable, QStringLiteral("No existe la tabla local %1.").arg(table)));
-    if (inTransaction_)
-        return fail(error, makeError(ErrorKind::Other, QStringLiteral("Ya hay una transacción abierta.")));
+    // Inside the caller's write transaction it joins it: a failure is then the caller's to roll back.
+    const bool joined = inTransaction_;
     const std::vector<FieldInfo> oldFields = fields(table);
     const std::vector<IndexInfo> oldIndexes = indexes(table);
     QStringList indexSql;
@@ -173,7 +173,7 @@ bool Database::rebuildTable(const QString& table, const QString& createSql, Erro
         exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
         return fail(error, e);
     };
-    if (!t.begin({}, &e)) return undo();
+    if (!joined && !t.begin({}, &e)) return undo();
     // The copy's name is one of the layer's: the statements that move the rows through it are the
     // layer's own; the new definition (the caller's text) is not.
     auto own = [&](const QString& sql) {
@@ -214,7 +214,7 @@ bool Database::rebuildTable(const QString& table, const QString& createSql, Erro
         if (exists && exists->toLongLong() > 0) continue;  // the new definition made it already
         if (!exec(sql, QVariantList{}, &e)) return undo();
     }
-    if (!t.commit(&e)) return undo();
+    if (!joined && !t.commit(&e)) return undo();
     exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
     return succeed(error);
 }

@@ -203,9 +203,43 @@ TEST_F(SucursalesTest, FormRefusesAWholeFileWhoseProgramTableDiffersNamingWhatDi
     prompts.pushAnswer(ui::Answer::Yes);
     clic(f.cmdAceptar);
     EXPECT_TRUE(prompts.messages().join(u'|').contains(
-        QStringLiteral("el campo IVA de la tabla Producto del archivo Datos Generales.db no es como la hace el programa: "
-                       "valor por omisión 0 en lugar de 16")))
+        QStringLiteral("el campo IVA de la tabla Producto del archivo Datos Generales.db no es como la hace el programa: ")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("valor por omisión 0 en lugar de 16")))
         << prompts.messages().join(u'|').toStdString();
     shell::CierraConexiones();
     EXPECT_EQ(Contenido(central), antes);
+}
+
+TEST_F(SucursalesTest, FormImportsABackupWithAPersonsOwnColumnAndSaysWhereItWent)
+{
+    G().PermisosUsuario[34] = true;
+    G().Derechos = QStringLiteral("00000000001");
+    const QString central = shell::RutaBDCodigos();
+    const QString copia = QDir(Carpeta()).filePath(QStringLiteral("Datos Generales.db"));
+    ASSERT_TRUE(ExportaBase(central, copia, prompts));
+    QString error;
+    testutil::Crudo(copia,
+                    QStringList{QStringLiteral("ALTER TABLE Producto ADD COLUMN Proveedor TEXT"),
+                                QStringLiteral("UPDATE Producto SET Proveedor = 'PROV' WHERE ClaveProducto = 1")},
+                    &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    shell::CierraConexiones();
+    frmExpImp f(nullptr, &prompts, &chooser);
+    f.Elige(false);
+    f.show();
+    EligeDatos(f.Combo1, 1);
+    f.Text1->clear();
+    QTest::keyClicks(f.Text1, copia);
+    prompts.clear();
+    prompts.pushAnswer(ui::Answer::Yes);
+    clic(f.cmdAceptar);
+    ASSERT_GE(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages()[prompts.messages().size() - 2].contains(
+        QStringLiteral("El campo Proveedor de la tabla Producto no es del programa: se movió con sus valores (1 registro) a la "
+                       "tabla Propios_Producto, con la clave ClaveProducto")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("El proceso de importación ha terminado."));
+    EXPECT_EQ(Valor(*Central(), QStringLiteral("SELECT Proveedor FROM Propios_Producto WHERE ClaveProducto = 1")).toString(),
+              QStringLiteral("PROV"));
 }

@@ -3,6 +3,9 @@
 #include "apps/setup/datasetup.h"
 #include "branches/intercambio.h"
 #include "fixture.h"
+#include "platform/db/script.h"
+#include "shell/sucursal.h"
+#include "testutil.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
 
@@ -236,4 +239,96 @@ TEST_F(SucursalesTest, ProductImportRefusalsChangeNothing)
     EXPECT_EQ(prompts.lastMessage(),
               QStringLiteral("Error IP01. El archivo Origen debe ser un archivo de Base de datos de Sucursal."));
     EXPECT_EQ(Contenido(datasetup::rutaBDCodigos(dir)), antes);
+}
+
+// A backup made by an earlier version that let a shop add its own column to a program table, or keep
+// a table under a program's name, is taken: what is the person's goes to a table of their own, and
+// they are told where. Any other difference still refuses the file, naming it.
+TEST_F(SucursalesTest, WholeImportTakesABackupWithAPersonsOwnColumnOrTableAndSaysWhereItWent)
+{
+    const QString central = datasetup::rutaBDCodigos(Carpeta());
+    const QString sucursal = Ruta(QStringLiteral("Matriz"));
+    QStringList proveedores = {QStringLiteral("ALTER TABLE Producto ADD COLUMN Proveedor TEXT(30)")};
+    for (int i = 0; i < 21; ++i)
+        proveedores << QStringLiteral("INSERT OR REPLACE INTO Producto (ClaveProducto, CodigodeBarras, Proveedor) VALUES (%1, '75%1', "
+                                      "'PROV %1')")
+                           .arg(100 + i);
+    struct Caso {
+        const char* nombre;
+        Datos d;
+        QStringList cambio;  // made on the backup by another tool
+        bool entra;
+        QString mensaje;  // the message the person reads
+        const char* revisa = nullptr;  // then, on the file in place: a query and what it reads
+        const char* lee = nullptr;
+    };
+    const Caso casos[] = {
+        {"a person's column filled for 21 products", Datos::Generales, proveedores, true,
+         QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
+                        "El campo Proveedor de la tabla Producto no es del programa: se movió con sus valores (21 registros) "
+                        "a la tabla Propios_Producto, con la clave ClaveProducto\n"
+                        "Tabla Producto rehecha como la define el programa"),
+         "SELECT count(*) FROM Propios_Producto JOIN Producto USING (ClaveProducto) WHERE Proveedor = 'PROV ' || "
+         "ClaveProducto",
+         "21"},
+        {"a table under a program name in a branch backup", Datos::Sucursal,
+         {QStringLiteral("CREATE TABLE Producto (Clave INTEGER, Nombre TEXT)"),
+          QStringLiteral("INSERT INTO Producto VALUES (1, 'MIO'), (2, 'TUYO')")},
+         true,
+         QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
+                        "La tabla Producto llevaba el nombre de una tabla del programa: ahora se llama Propios_Producto, "
+                        "con sus 2 registros"),
+         "SELECT group_concat(Nombre) FROM Propios_Producto", "MIO,TUYO"},
+        {"a person's column no row filled", Datos::Sucursal,
+         {QStringLiteral("ALTER TABLE DetalleVenta ADD COLUMN Nota TEXT")},
+         true,
+         QStringLiteral("El archivo %1 traía datos propios en el lugar de los del programa; se importaron así:\n"
+                        "El campo Nota de la tabla DetalleVenta no es del programa y no tenía valores: se quitó\n"
+                        "Tabla DetalleVenta rehecha como la define el programa"),
+         "SELECT count(*) FROM sqlite_master WHERE name LIKE 'Propios_DetalleVenta%'", "0"},
+        {"a person's column beside a changed program column", Datos::Generales,
+         proveedores + QStringList{QStringLiteral("PRAGMA writable_schema = ON"),
+                                   QStringLiteral("UPDATE sqlite_master SET sql = replace(sql, 'IVA            INTEGER NOT "
+                                                  "NULL DEFAULT 16', 'IVA INTEGER NOT NULL DEFAULT 0') WHERE name = "
+                                                  "'Producto'")},
+         false, QStringLiteral("el campo IVA de la tabla Producto del archivo respaldo.db no es como la hace el programa")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        shell::CierraConexiones();
+        const QString destino = c.d == Datos::Generales ? central : sucursal;
+        const QString respaldo = QDir(Carpeta()).filePath(QStringLiteral("respaldo.db"));
+        QFile::remove(respaldo);
+        ASSERT_TRUE(QFile::copy(destino, respaldo));
+        QString error;
+        testutil::Crudo(respaldo, c.cambio, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QByteArray respaldoAntes = Contenido(respaldo), destinoAntes = Contenido(destino);
+        prompts.clear();
+        EXPECT_EQ(ImportaBase(respaldo, destino, c.d, prompts), c.entra) << prompts.lastMessage().toStdString();
+        EXPECT_TRUE(prompts.lastMessage().contains(c.mensaje.contains(QStringLiteral("%1"))
+                                                       ? c.mensaje.arg(QDir::toNativeSeparators(respaldo))
+                                                       : c.mensaje))
+            << prompts.lastMessage().toStdString();
+        EXPECT_EQ(Contenido(respaldo), respaldoAntes);  // the file brought in is only read
+        db::Database::closeAll(destino);
+        if (!c.entra) {
+            EXPECT_EQ(Contenido(destino), destinoAntes);
+            continue;
+        }
+        auto d = Abre(destino);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(db::schemaDifferences(*d, QStringLiteral("main")).empty());
+        EXPECT_EQ(Valor(*d, QString::fromUtf8(c.revisa)).toString(), QString::fromUtf8(c.lee));
+        if (c.d == Datos::Generales) {
+            EXPECT_FALSE(d->exec(QStringLiteral("SELECT Proveedor FROM Producto")));
+        } else {
+            d.reset();
+            db::Database::closeAll(destino);
+            // The branch reaches the central catalogue again.
+            ASSERT_TRUE(shell::EstableceSucursal()) << prompts.lastMessage().toStdString();
+            EXPECT_EQ(Valor(*shell::BDSucursal(), QStringLiteral("SELECT count(*) FROM Producto WHERE Nombre = 'MIO'")).toInt(), 0);
+            EXPECT_EQ(Valor(*shell::BDSucursal(), QStringLiteral("SELECT count(*) FROM Producto WHERE ClaveProducto = 1")).toInt(), 1);
+        }
+    }
 }

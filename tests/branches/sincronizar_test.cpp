@@ -6,6 +6,7 @@
 #include "branches/forms/frmsincronizar.h"
 #include "branches/forms/frmsucursales.h"
 #include "branches/sincronizar.h"
+#include "platform/db/script.h"
 #include "fixture.h"
 #include "testutil.h"
 #include "shell/avisos.h"
@@ -13,10 +14,12 @@
 #include "shell/estado.h"
 #include "shell/forms/formas.h"
 #include "shell/rutas.h"
+#include "shell/sucursal.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -128,8 +131,9 @@ TEST_F(SincronizarTest, ADifferentProgramTableInTheDestinationIsRebuiltToTheProg
                "INSERT INTO S2 SELECT *, 'SUR' FROM Sucursales", "DROP TABLE Sucursales", "ALTER TABLE S2 RENAME TO Sucursales"});
     auto r = MigraYProcesa(central, origen, false, {}, prompts);
     EXPECT_TRUE(r.log.contains(QStringLiteral("el campo DescripcionSuc de la tabla Sucursales del archivo BDcodigos.db no es "
-                                              "como la hace el programa: tipo TEXT(80) en lugar de TEXT(50)\r\n")))
+                                              "como la hace el programa: ")))
         << r.log.toStdString();
+    EXPECT_TRUE(r.log.contains(QStringLiteral("tipo TEXT(80) en lugar de TEXT(50)\r\n"))) << r.log.toStdString();
     EXPECT_TRUE(r.log.contains(QStringLiteral("el campo Zona de la tabla Sucursales del archivo BDcodigos.db no es del "
                                               "programa")))
         << r.log.toStdString();
@@ -161,10 +165,17 @@ TEST_F(SincronizarTest, ARequiredFieldOnAProgramTableRefusesTheOriginAndAQueryTh
     prompts.clear();
     r = MigraYProcesa(central, origen, true, {}, prompts);
     EXPECT_FALSE(r.abierto);
-    EXPECT_TRUE(prompts.messages().join(u'|').contains(
-        QStringLiteral("no se puede usar: el campo Obligatorio de la tabla Vendedores del archivo referencia.db no es del "
-                       "programa")))
-        << prompts.messages().join(u'|').toStdString();
+    // One message: what was refused and what an administrator can do; the file did open.
+    ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().front().startsWith(
+        QStringLiteral("No se usó el archivo de origen %1: el campo Obligatorio de la tabla Vendedores del archivo "
+                       "referencia.db no es del programa")
+            .arg(QDir::toNativeSeparators(origen))))
+        << prompts.messages().front().toStdString();
+    EXPECT_TRUE(prompts.messages().front().endsWith(
+        QStringLiteral("Nada se cambió en el destino. Use como origen un archivo de referencia hecho por esta versión del "
+                       "programa, sin cambios hechos fuera de él (por ejemplo, el de una carpeta de datos nueva).")))
+        << prompts.messages().front().toStdString();
     auto c = Central();
     EXPECT_FALSE(c->hasQuery(QStringLiteral("cRota")));
     bool hay = false;
@@ -226,13 +237,24 @@ TEST_F(SincronizarTest, BadFilesAreRefusedWithTheDestinationUntouchedAndNoScript
         prompts.clear();
         auto r = MigraYProcesa(central, o, true, QStringLiteral("DELETE FROM Sucursales"), prompts);
         EXPECT_FALSE(r.abierto) << o.toStdString();
-        ASSERT_EQ(prompts.messages().size(), 2) << o.toStdString();
-        EXPECT_EQ(prompts.messages().front(), QStringLiteral("Error al abrir la base de datos. "));
+        // A file that did not open is an opening failure and its reason; one that opened and is not
+        // used (the same file, a damaged one, none given) is one message saying what to do.
+        const bool abrio = o.isEmpty() || o == central || !prompts.messages().contains(QStringLiteral("Error al abrir la base de datos. "));
+        ASSERT_EQ(prompts.messages().size(), abrio ? 1 : 2) << o.toStdString() << prompts.messages().join(u'|').toStdString();
+        if (!abrio) {
+            EXPECT_EQ(prompts.messages().front(), QStringLiteral("Error al abrir la base de datos. "));
+        }
+        if (o == central) {
+            EXPECT_EQ(prompts.lastMessage(), QStringLiteral("El origen y el destino son el mismo archivo: elija como origen el "
+                                                            "archivo de referencia, no el que está en uso."));
+        }
         // The reason names the file that would not do.
         if (!o.isEmpty() && o != central) {
             EXPECT_TRUE(prompts.messages().back().contains(QDir::toNativeSeparators(o))) << prompts.messages().back().toStdString();
         }
+        EXPECT_FALSE(ataques::HablaIngles(prompts.lastMessage())) << prompts.lastMessage().toStdString();
     }
+    EXPECT_FALSE(prompts.messages().contains(QStringLiteral("Error al abrir la base de datos. ")));
     prompts.clear();
     EXPECT_FALSE(CopiaCatalogos(texto, origen, {QStringLiteral("Producto")}, prompts).abierto);
     EXPECT_EQ(Contenido(central), antes);
@@ -277,7 +299,17 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
     QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
     ASSERT_TRUE(f.chkActualizar->isChecked());
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
+    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    {
+        const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+                                         QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+    }
     auto c = Central();
     bool hay = false;
     for (const auto& x : c->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
@@ -319,7 +351,17 @@ TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 
     CierraVentana(clientes);
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    EXPECT_EQ(f.Text2->toPlainText().trimmed(), QStringLiteral("Falta registro Telefono en tabla Sucursales\nProceso terminado."));
+    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    {
+        const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+                                         QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+    }
     EXPECT_TRUE(tieneComision());
     CierraVentana(catalogo);
 }
@@ -448,4 +490,196 @@ TEST_F(SincronizarTest, FormTellsItsBoxesApartShowsTheResultAndClearsTheStatusBa
                                                      "Consulta ejecutada: UPDATE Empresa SET NumSucursales = NumSucursales\n"
                                                      "Proceso terminado.\n"));
     EXPECT_EQ(shell::UltimoEstado(2), QString());
+}
+
+namespace {
+
+// The program's Producto of the central file with the barcode's rule written another way, made under
+// the name P2 so that it can take Producto's place; the indexes the program gives Producto follow.
+QStringList ProductoConCodigo(const QString& codigo)
+{
+    QString sql = db::programTableSql(db::ProgramFile::Central, QStringLiteral("Producto"));
+    sql.replace(QStringLiteral("CodigodeBarras TEXT(20) NOT NULL UNIQUE"), codigo);
+    sql.replace(QStringLiteral("CREATE TABLE Producto"), QStringLiteral("CREATE TABLE P2"));
+    QStringList out = {QStringLiteral("PRAGMA legacy_alter_table=ON"), sql, QStringLiteral("INSERT INTO P2 SELECT * FROM Producto"),
+                       QStringLiteral("DROP TABLE Producto"), QStringLiteral("ALTER TABLE P2 RENAME TO Producto")};
+    for (const auto& [nombre, indice] : db::programIndexes(db::ProgramFile::Central))
+        if (indice.contains(QStringLiteral(" ON Producto "))) out << indice;
+    return out;
+}
+
+// The copies a repair kept beside a file.
+QStringList CopiasDe(const QString& ruta)
+{
+    QStringList out;
+    for (const QFileInfo& f : QDir(QFileInfo(ruta).path()).entryInfoList({QFileInfo(ruta).fileName() + QStringLiteral(".antes-*")},
+                                                                          QDir::Files))
+        out << f.filePath();
+    return out;
+}
+
+}  // namespace
+
+// What a repair does with what is a person's own, and a repair that cannot finish: each case starts
+// from the files as the data folder made them, changed from outside the program as an earlier version
+// or another tool left them.
+TEST_F(SincronizarTest, ARepairKeepsAPersonsDataAndACopyAndOneThatCannotFinishSaysWhyInSpanishAndChangesNothing)
+{
+    const QString sucursal = Ruta(QStringLiteral("Matriz"));
+    const QString refSuc = QDir(Carpeta()).filePath(QStringLiteral("ref/BDSucursal.db"));
+    QDir().mkpath(QFileInfo(refSuc).path());
+    ASSERT_TRUE(QFile::copy(sucursal, refSuc));
+    G().SucursalSinc = QStringLiteral("Matriz");
+    const QByteArray centralLimpio = Contenido(central), sucursalLimpia = Contenido(sucursal);
+    struct Caso {
+        const char* nombre;
+        bool enSucursal;        // the destination: the branch file (else the central file)
+        QStringList cambio;     // made outside the program before the synchronisation
+        bool termina;
+        QStringList enLaBitacora;  // lines the log holds, whole
+        QString enElMensaje;       // part of the last message
+    };
+    QStringList proveedores = {QStringLiteral("PRAGMA legacy_alter_table=OFF"),
+                               QStringLiteral("ALTER TABLE Producto ADD COLUMN Proveedor TEXT(30)")};
+    for (int i = 0; i < 23; ++i)
+        proveedores << QStringLiteral("INSERT INTO Producto (ClaveProducto, CodigodeBarras, Nombre, Proveedor) VALUES "
+                                      "(%1, '75%1', 'ART %1', %2)")
+                           .arg(100 + i)
+                           .arg(i < 21 ? QStringLiteral("'PROV %1'").arg(i) : QStringLiteral("NULL"));
+    const Caso casos[] = {
+        {"a person's column on a program table, filled for 21 products", false, proveedores, true,
+         {QStringLiteral("El campo Proveedor de la tabla Producto no es del programa: se movió con sus valores (21 registros) a "
+                         "la tabla Propios_Producto, con la clave ClaveProducto"),
+          QStringLiteral("Tabla Producto rehecha como la define el programa")},
+         QStringLiteral("Proceso terminado.")},
+        {"a table under a program name in a branch file", true,
+         {QStringLiteral("CREATE TABLE Producto (ClaveProducto INTEGER PRIMARY KEY, Nombre TEXT)"),
+          QStringLiteral("INSERT INTO Producto VALUES (1, 'MIO'), (2, 'TUYO'), (3, 'SUYO')")},
+         true,
+         {QStringLiteral("La tabla Producto llevaba el nombre de una tabla del programa: ahora se llama Propios_Producto, con "
+                         "sus 3 registros")},
+         QStringLiteral("Proceso terminado.")},
+        {"repeated barcodes where the program's rule refuses repeats", false,
+         ProductoConCodigo(QStringLiteral("CodigodeBarras TEXT(20) NOT NULL")) +
+             QStringList{QStringLiteral("INSERT INTO Producto (ClaveProducto, CodigodeBarras) VALUES (5, '7501'), (6, '7501'), "
+                                        "(7, '7502'), (8, '7501'), (9, '7502'), (10, '7503')")},
+         false, {},
+         QStringLiteral("No se pudo rehacer la tabla Producto como la define el programa: el campo CodigodeBarras no se puede "
+                        "repetir y se repite: '7501' (3 registros), '7502' (2 registros). La tabla quedó como estaba; corrija "
+                        "esos registros (en su catálogo o en la consola SQL) y vuelva a intentarlo.\n\nProceso no terminado.")},
+        {"empty barcodes where the program requires one", false,
+         ProductoConCodigo(QStringLiteral("CodigodeBarras TEXT(20) UNIQUE")) +
+             QStringList{QStringLiteral("INSERT INTO Producto (ClaveProducto, CodigodeBarras) VALUES (5, NULL), (6, '7501'), "
+                                        "(7, NULL)")},
+         false, {},
+         QStringLiteral("No se pudo rehacer la tabla Producto como la define el programa: el campo CodigodeBarras no puede "
+                        "quedar vacío y está vacío en 2 registros (ClaveProducto 5; 7). La tabla quedó como estaba; corrija "
+                        "esos registros (en su catálogo o en la consola SQL) y vuelva a intentarlo.\n\nProceso no terminado.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        shell::CierraConexiones();
+        db::Database::closeAll(central);
+        db::Database::closeAll(sucursal);
+        for (const QString& copia : CopiasDe(central) + CopiasDe(sucursal)) QFile::remove(copia);
+        {
+            QFile f(central), s(sucursal);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(centralLimpio) == centralLimpio.size());
+            ASSERT_TRUE(s.open(QIODevice::WriteOnly) && s.write(sucursalLimpia) == sucursalLimpia.size());
+        }
+        const QString destino = c.enSucursal ? sucursal : central;
+        QString error;
+        testutil::Crudo(destino, c.cambio, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QByteArray antes = Contenido(destino);
+        prompts.clear();
+        const ResultadoSinc r = MigraYProcesa(destino, c.enSucursal ? refSuc : origen, true,
+                                              QStringLiteral("CREATE TABLE DelGuion (x)\r\n"), prompts);
+        ASSERT_TRUE(r.abierto) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(r.terminado, c.termina) << r.log.toStdString();
+        EXPECT_TRUE(prompts.lastMessage().contains(c.enElMensaje)) << prompts.lastMessage().toStdString();
+        for (const QString& l : c.enLaBitacora) EXPECT_TRUE(r.log.contains(l + QStringLiteral("\r\n"))) << r.log.toStdString();
+        EXPECT_FALSE(ataques::HablaIngles(r.log + prompts.lastMessage())) << r.log.toStdString();
+        EXPECT_FALSE((r.log + prompts.lastMessage()).contains(QStringLiteral("sqlite_"))) << r.log.toStdString();
+        // The copy beside the file, named in the log, is the file as it was before the repair, and opens.
+        const QStringList copias = CopiasDe(destino);
+        ASSERT_EQ(copias.size(), 1) << r.log.toStdString();
+        EXPECT_TRUE(r.log.startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") + QDir::toNativeSeparators(copias[0]) +
+                                     QStringLiteral("\r\n")) ||
+                    r.log.contains(QStringLiteral("\r\nCopia del archivo antes de repararlo: ") +
+                                   QDir::toNativeSeparators(copias[0]) + QStringLiteral("\r\n")))
+            << r.log.toStdString();
+        EXPECT_EQ(Contenido(copias[0]), antes);
+        EXPECT_TRUE(Abre(copias[0]));
+        db::Database::closeAll(copias[0]);
+        db::Database::closeAll(destino);
+        if (!c.termina) {
+            // Nothing of the file changed, and the script did not run on it.
+            EXPECT_EQ(Contenido(destino), antes);
+            EXPECT_EQ(r.consultas, QStringLiteral("No se ejecutó el guion: la reparación no terminó.\r\n"));
+            EXPECT_EQ(prompts.messages().size(), 1);
+            continue;
+        }
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("Proceso terminado."));
+        auto d = Abre(destino);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->tableExists(QStringLiteral("DelGuion")));
+        EXPECT_TRUE(db::schemaDifferences(*d, QStringLiteral("main")).empty());
+        if (!c.enSucursal) {
+            // Every value went with its product's key; the program's table is the program's again.
+            EXPECT_EQ(Valor(*d, QStringLiteral("SELECT count(*) FROM Propios_Producto p JOIN Producto x USING (ClaveProducto) "
+                                               "WHERE p.Proveedor = 'PROV ' || (x.ClaveProducto - 100)")).toInt(),
+                      21);
+            EXPECT_EQ(Valor(*d, QStringLiteral("SELECT count(*) FROM Producto WHERE ClaveProducto >= 100")).toInt(), 23);
+            EXPECT_FALSE(d->exec(QStringLiteral("SELECT Proveedor FROM Producto")));
+            auto copia = Abre(copias[0]);
+            EXPECT_EQ(Valor(*copia, QStringLiteral("SELECT count(Proveedor) FROM Producto")).toInt(), 21);
+        } else {
+            // The person's rows stay under their new name, and the branch reaches the central catalogue again.
+            EXPECT_EQ(Valor(*d, QStringLiteral("SELECT group_concat(Nombre) FROM Propios_Producto")).toString(),
+                      QStringLiteral("MIO,TUYO,SUYO"));
+            d.reset();
+            db::Database::closeAll(destino);
+            ASSERT_TRUE(shell::EstableceSucursal()) << prompts.lastMessage().toStdString();
+            db::Database* enUso = shell::BDSucursal();
+            ASSERT_TRUE(enUso);
+            auto c2 = Central();
+            EXPECT_EQ(Valor(*enUso, QStringLiteral("SELECT count(*) FROM Producto")).toInt(),
+                      Valor(*c2, QStringLiteral("SELECT count(*) FROM Producto")).toInt());
+            EXPECT_EQ(Valor(*enUso, QStringLiteral("SELECT count(*) FROM Producto WHERE Nombre = 'MIO'")).toInt(), 0);
+        }
+        // Synchronised again, nothing is left to mend and no copy is made.
+        d.reset();
+        shell::CierraConexiones();
+        db::Database::closeAll(destino);
+        const ResultadoSinc otra = MigraYProcesa(destino, c.enSucursal ? refSuc : origen, true, {}, prompts);
+        EXPECT_EQ(otra.log, QString());
+        EXPECT_EQ(CopiasDe(destino).size(), 1);
+    }
+}
+
+TEST_F(SincronizarTest, FormShowsARepairThatCouldNotFinishAsNotFinished)
+{
+    QStringList cambio = ProductoConCodigo(QStringLiteral("CodigodeBarras TEXT(20) NOT NULL"));
+    cambio << QStringLiteral("INSERT INTO Producto (ClaveProducto, CodigodeBarras) VALUES (5, '7501'), (6, '7501')");
+    QString error;
+    testutil::Crudo(central, cambio, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    frmSincronizar f(nullptr, &prompts, &chooser);
+    f.show();
+    chooser.push(origen);
+    QTest::mouseClick(f.cmdExplorar, Qt::LeftButton);
+    QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
+    ASSERT_TRUE(f.chkActualizar->isChecked());
+    f.txtConsultas->setPlainText(QStringLiteral("CREATE TABLE DelGuion (x)\n"));
+    QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
+    const QString texto = f.Text2->toPlainText();
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("el campo CodigodeBarras no se puede repetir y se repite: '7501' (2 registros). "
+                                              "La tabla quedó como estaba; corrija esos registros (en su catálogo o en la "
+                                              "consola SQL) y vuelva a intentarlo.\nNo se ejecutó el guion: la reparación no "
+                                              "terminó.\nProceso no terminado.\n")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Proceso terminado.")));
+    EXPECT_TRUE(prompts.lastMessage().endsWith(QStringLiteral("\n\nProceso no terminado.")));
+    EXPECT_FALSE(Central()->tableExists(QStringLiteral("DelGuion")));
 }

@@ -7,6 +7,7 @@
 #include "branches/traspasos.h"
 #include "capture_control/ccaptura.h"
 #include "fixture.h"
+#include "platform/db/script.h"
 #include "sale/forms/frmventa.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
@@ -528,6 +529,10 @@ TEST_F(TraspasosTest, AFileAppliedOnceIsRefusedAfterTheDestinationsHistoryIsClea
     prompts.pushAnswer(ui::Answer::Yes);
     EXPECT_TRUE(AplicaTraspaso(archivo, prompts)) << prompts.messages().join(u'|').toStdString();
     EXPECT_EQ(Existencia(*norte, 2), 6);
+    // The record made again is the program's own table, as a fresh branch file holds it.
+    EXPECT_EQ(Valor(*norte, QStringLiteral("SELECT count(*) FROM TraspasosRecibidos")).toInt(), 1);
+    for (const db::SchemaDifference& d : db::schemaDifferences(*norte, QStringLiteral("main")))
+        EXPECT_NE(d.table, QStringLiteral("traspasosrecibidos")) << d.words.toStdString();
 }
 
 TEST_F(TraspasosTest, GenerateSendsAgainOnlyASavedTransferExit)

@@ -86,6 +86,25 @@ TEST_F(SchemaTest, AddFieldAndRebuildKeepEveryRow) {
     EXPECT_EQ(d->fields("Venta").size(), 5u);
     EXPECT_EQ(count(*d, "Venta"), 50);
     EXPECT_FALSE(d->inTransaction());
+
+    // Inside the caller's transaction it joins it: the caller's rollback undoes the rebuild too, and
+    // its commit keeps it with what the caller wrote before it.
+    for (const bool keep : {false, true}) {
+        ASSERT_TRUE(d->beginWrite());
+        ASSERT_TRUE(d->exec("CREATE TABLE Aparte AS SELECT Folio, Nuevo FROM Venta"));
+        ASSERT_TRUE(d->rebuildTable("Venta", "CREATE TABLE Venta(Folio INTEGER PRIMARY KEY, Cliente TEXT(80), Total REAL, "
+                                             "IdCorte INTEGER)",
+                                    &e))
+            << e.message.toStdString();
+        EXPECT_TRUE(d->inTransaction());
+        if (keep)
+            ASSERT_TRUE(d->commit());
+        else
+            d->rollback();
+        EXPECT_EQ(d->fields("Venta").size(), keep ? 4u : 5u);
+        EXPECT_EQ(d->tableExists("Aparte"), keep);
+        EXPECT_EQ(count(*d, "Venta"), 50);
+    }
 }
 
 TEST_F(SchemaTest, CopyRowsIsAllOrNothing) {
