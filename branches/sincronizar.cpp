@@ -263,6 +263,7 @@ private:
             case D::Object::Table:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta tabla ") + tabla);
+                    if (repara_) SinValoresAnteriores(tipo, d);
                     if (repara_)
                         Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
                              QStringLiteral("No se pudo crear la tabla ") + tabla);
@@ -281,6 +282,7 @@ private:
             case D::Object::Column:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
+                    if (repara_) SinValoresAnteriores(tipo, d);
                     // ALTER TABLE puts a column last: one the program writes before others comes with
                     // a rebuild of its table to the program's definition.
                     if (repara_ && !ultimoCampo(tipo, tabla, d.name)) {
@@ -361,6 +363,18 @@ private:
             else if (d.how == D::How::Changed)
                 linea(QStringLiteral("Índice %1 rehecho como lo define el programa").arg(d.name));
         }
+    }
+
+    // A table or column that no earlier version of the program lacked was taken out of the file:
+    // the program makes it again from its own text, but what it held is not in the file any more.
+    void SinValoresAnteriores(db::ProgramFile tipo, const db::SchemaDifference& d) {
+        if (db::olderVersion(d)) return;
+        linea(QStringLiteral("%1 no falta por ser de una versión anterior del programa: se hace de nuevo %2, pero lo que "
+                             "tenía no se recupera; si lo necesita, restaure una copia de seguridad del archivo")
+                  .arg(d.object == db::SchemaDifference::Object::Table ? QStringLiteral("La tabla ") + nombreEnPrograma(tipo, d.table)
+                                                                         : QStringLiteral("El campo %1 de la tabla %2").arg(d.name, nombreEnPrograma(tipo, d.table)),
+                       d.object == db::SchemaDifference::Object::Table ? QStringLiteral("vacía")
+                                                                         : QStringLiteral("con su valor por omisión")));
     }
 
     static bool ultimoCampo(db::ProgramFile tipo, const QString& tabla, const QString& campo) {

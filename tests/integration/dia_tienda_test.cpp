@@ -995,6 +995,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         for (const QString& f : testutil::Crudo(ruta, QStringLiteral("SELECT type || ' ' || name || char(1) || ifnull(sql, '') "
                                                                     "FROM sqlite_master WHERE name NOT LIKE 'sqlite%' AND "
                                                                     "name NOT IN ('_dbpassword', '_links', '_queries') "
+                                                                    "AND tbl_name NOT LIKE 'Propios\\_%' ESCAPE '\\' "
                                                                     "ORDER BY type, lower(name)")))
             out << f.section(QChar(1), 0, 0) + u' ' + testutil::PalabrasSql(f.section(QChar(1), 1));
         for (const QString& f :
@@ -1048,6 +1049,12 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         bool soloConsultas;  // a saved query's text (the program keeps its own) or what an older
                              // version left out (made from the program's text): taken
         int archivo = 1;     // 0 the central file, 1 the branch's
+        // A person's own data where the program's stands (a column on a program table, a table under
+        // a program name): Importar datos and the destination's repair move it to a table of the
+        // person's own and say where; a synchronisation's origin that carries it is refused.
+        bool propio = false;
+        const char* guardado = nullptr;  // counts what was moved, on the file in use afterwards
+        bool sinValores = false;         // a missing object of meaning: made again, said unrecoverable
     };
     const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
     const std::vector<Variante> variantes = {
@@ -1063,7 +1070,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         {"Relleno",
          {escribe, definicion("DetalleVenta", "Devolucion    REAL DEFAULT 0",
                               "Devolucion    REAL DEFAULT 0, Relleno BLOB DEFAULT (zeroblob(99000))")},
-         false},
+         false, 1, true},
         {"cMovimientosCorte",
          {QStringLiteral("UPDATE _queries SET Sql = replace(Sql, 'MovimientosCaja.ImporteMov,', 'MovimientosCaja.ImporteMov * 0 "
                          "AS ImporteMov,') WHERE Name = 'cMovimientosCorte'")},
@@ -1096,8 +1103,19 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         {"IdCorte",
          {QStringLiteral("DROP INDEX VentaCorte"), QStringLiteral("ALTER TABLE Venta DROP COLUMN IdCorte"),
           QStringLiteral("ALTER TABLE Venta DROP COLUMN Status")},
-         false},
-        {"MovimientosCaja", {QStringLiteral("DROP TABLE MovimientosCaja"), QStringLiteral("DROP TABLE CortesCaja")}, false},
+         false, 1, false, nullptr, true},
+        {"MovimientosCaja", {QStringLiteral("DROP TABLE MovimientosCaja"), QStringLiteral("DROP TABLE CortesCaja")}, false, 1,
+         false, nullptr, true},
+        // A person's own data in the program's place, as earlier versions let a shop keep it.
+        {"Proveedor",
+         {QStringLiteral("ALTER TABLE Producto ADD COLUMN Proveedor TEXT"),
+          QStringLiteral("UPDATE Producto SET Proveedor = 'P' || ClaveProducto")},
+         false, 0, true,
+         "SELECT count(*) = (SELECT count(*) FROM Producto) FROM Propios_Producto WHERE Proveedor = 'P' || ClaveProducto"},
+        {"Producto",
+         {QStringLiteral("CREATE TABLE Producto (ClaveProducto INTEGER PRIMARY KEY, Nota TEXT)"),
+          QStringLiteral("INSERT INTO Producto VALUES (1, 'uno'), (2, 'dos')")},
+         false, 1, true, "SELECT count(*) = 2 FROM Propios_Producto"},
     };
 
     ASSERT_TRUE(QDir().mkpath(tmp_.filePath(QStringLiteral("otro"))));
@@ -1122,7 +1140,17 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         hazVariante(v, origen);
         prompts.clear();
         const bool tomado = sucursales::ImportaBase(origen, enUso, datos, prompts);
-        EXPECT_EQ(tomado, v.soloConsultas) << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(tomado, v.soloConsultas || v.propio) << nombre << ": " << prompts.messages().join(u'|').toStdString();
+        if (v.propio) {
+            EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(v.nombre)))
+                << nombre << ": " << prompts.lastMessage().toStdString();
+        }
+        auto guardado = [&](const std::string& donde) {
+            if (!v.guardado) return;
+            CierraTodo();
+            EXPECT_EQ(testutil::Crudo(enUso, QString::fromUtf8(v.guardado)).value(0), QStringLiteral("1")) << donde;
+        };
+        guardado("importar " + nombre);
         if (!tomado) {
             EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(v.nombre)))
                 << nombre << ": " << prompts.lastMessage().toStdString();
@@ -1159,6 +1187,8 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         r = sucursales::MigraYProcesa(enUso, origen, true, QString(), prompts);
         EXPECT_TRUE(r.abierto) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << r.log.toStdString();
+        EXPECT_EQ(r.log.contains(QStringLiteral("no se recupera")), v.sinValores) << nombre << ": " << r.log.toStdString();
+        guardado("destino " + nombre);
         comoFresco("destino " + nombre);
         DiaNormal("destino " + nombre);
     }
