@@ -369,8 +369,8 @@ private:
     // the program makes it again from its own text, but what it held is not in the file any more.
     void SinValoresAnteriores(db::ProgramFile tipo, const db::SchemaDifference& d) {
         if (db::olderVersion(d)) return;
-        linea(QStringLiteral("%1 no falta por ser de una versión anterior del programa: se hace de nuevo %2, pero lo que "
-                             "tenía no se recupera; si lo necesita, restaure una copia de seguridad del archivo")
+        linea(QStringLiteral("%1 no es de lo que faltaba en una versión anterior del programa: se hace de nuevo %2 y lo "
+                             "que tenía no se recupera; si lo necesita, restaure una copia de seguridad del archivo")
                   .arg(d.object == db::SchemaDifference::Object::Table ? QStringLiteral("La tabla ") + nombreEnPrograma(tipo, d.table)
                                                                          : QStringLiteral("El campo %1 de la tabla %2").arg(d.name, nombreEnPrograma(tipo, d.table)),
                        d.object == db::SchemaDifference::Object::Table ? QStringLiteral("vacía")

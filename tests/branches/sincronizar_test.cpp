@@ -302,13 +302,15 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
     // A column the program writes before others comes with a rebuild of its table, after a copy.
     {
         const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
-        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        ASSERT_EQ(lineas.size(), 5) << f.Text2->toPlainText().toStdString();
         EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
-        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+        // No earlier version lacked it: what the column held is gone, and the log says so.
+        EXPECT_TRUE(lineas[1].contains(QStringLiteral("lo que tenía no se recupera"))) << lineas[1].toStdString();
+        EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
                                          QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
-            << lineas[1].toStdString();
-        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
-        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+            << lineas[2].toStdString();
+        EXPECT_EQ(lineas[3], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[4], QStringLiteral("Proceso terminado."));
     }
     auto c = Central();
     bool hay = false;
@@ -354,13 +356,15 @@ TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
     // A column the program writes before others comes with a rebuild of its table, after a copy.
     {
         const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
-        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        ASSERT_EQ(lineas.size(), 5) << f.Text2->toPlainText().toStdString();
         EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
-        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+        // No earlier version lacked it: what the column held is gone, and the log says so.
+        EXPECT_TRUE(lineas[1].contains(QStringLiteral("lo que tenía no se recupera"))) << lineas[1].toStdString();
+        EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
                                          QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
-            << lineas[1].toStdString();
-        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
-        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
+            << lineas[2].toStdString();
+        EXPECT_EQ(lineas[3], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[4], QStringLiteral("Proceso terminado."));
     }
     EXPECT_TRUE(tieneComision());
     CierraVentana(catalogo);
