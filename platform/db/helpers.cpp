@@ -14,6 +14,7 @@ bool isMetaTable(const QString& name) {
     return name.compare(QLatin1String("_dbpassword"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("_links"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("_queries"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String(kGrowthTable), Qt::CaseInsensitive) == 0 ||
            name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,8 +36,12 @@ QString layerAccess(int action, const char* table);
 // program's own statements read (the table-valued pragma functions stay too), and load_extension off.
 void harden(sqlite3* h);
 
-// Meta tables kept in every file; never shown as user tables.
+// Meta tables kept in every file; never shown as user tables: _dbpassword, _links, _queries,
+// _growth (kGrowthTable), by exact name, and the engine's sqlite_ tables.
 bool isMetaTable(const QString& name);
+// The day's first size of the file for the growth bound on a person's statements (userguard.cpp);
+// made the first time it is needed.
+inline constexpr char kGrowthTable[] = "_growth";
 
 Error makeError(ErrorKind kind, const QString& message, int code = 0);
 
@@ -72,6 +78,10 @@ bool createEmptyFile(const QString& path, Error* error);
 QString canonicalPath(const QString& path);
 // A statement without blanks or semicolons at its end.
 QString trimStatement(QString sql);
+
+// The files a handle reaches, by schema name with their path ("" for memory and temp); temp is
+// always among them (userguard.cpp). Run as the layer's own statement.
+std::vector<std::pair<QString, QString>> filesOf(Database& db);
 
 // For the guard's checks on a statement detail::prepare (database.h) hands them: a text value
 // bound, and a column read as text (statements.cpp).
