@@ -494,6 +494,7 @@ private:
     // When the transaction a person's statement opened (BEGIN, SAVEPOINT of a script) began, on
     // the guard's clock; -1 when none is open (userguard.cpp).
     qint64 personTransactionSince_ = -1;
+    bool personTransactionOver_ = false;  // a statement in it was stopped at the transaction's bound
     // The engine is completing a person's ALTER or DROP with statements of its own (they read the
     // definitions' text and the statistics); cleared as the next statement is prepared.
     bool rewriting_ = false;

@@ -209,7 +209,9 @@ qint64 UserSqlGuard::transactionAge(Database& db) {
     return clockMs() - db.personTransactionSince_;
 }
 
-bool UserSqlGuard::transactionOver(Database& db) { return transactionAge(db) > currentBounds().transactionMs; }
+bool UserSqlGuard::transactionOver(Database& db) {
+    return db.personTransactionOver_ || transactionAge(db) > currentBounds().transactionMs;
+}
 
 bool UserSqlGuard::pastDeadline() {
     if (stop_ != Stop::None) return true;
@@ -221,6 +223,7 @@ bool UserSqlGuard::pastDeadline() {
     }
     if (db_.personTransactionSince_ >= 0 && t - db_.personTransactionSince_ > currentBounds().transactionMs) {
         stop_ = Stop::Transaction;
+        db_.personTransactionOver_ = true;
         return true;
     }
     return false;
@@ -377,7 +380,10 @@ void UserSqlGuard::install(bool on) {
     if (on) {
         detail::takeFunctionRefusal();
         if (!session_) session_ = &UserSqlSession::program();
-        if (db_.autocommit()) db_.personTransactionSince_ = -1;
+        if (db_.autocommit()) {
+            db_.personTransactionSince_ = -1;
+            db_.personTransactionOver_ = false;
+        }
         wasAutocommit_ = db_.autocommit();
         limitGrowth();
         {
@@ -400,8 +406,10 @@ void UserSqlGuard::install(bool on) {
         // from the guard's start; one that ended is forgotten.
         if (db_.autocommit())
             db_.personTransactionSince_ = -1;
-        else if (wasAutocommit_ && !db_.inTransaction())
+        else if (wasAutocommit_ && !db_.inTransaction()) {
             db_.personTransactionSince_ = began_;
+            db_.personTransactionOver_ = false;
+        }
         if (shown_ && wait_.status) wait_.status(QString());
         for (const auto& [limit, value] : limits_) sqlite3_limit(h, limit, value);
         db_.watchChanges(true);
