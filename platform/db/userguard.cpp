@@ -230,6 +230,14 @@ bool UserSqlGuard::pastDeadline() {
 }
 
 int UserSqlGuard::progress() {
+    // The layer's own reading (the check's, the growth bound's) is not the person's statement: it
+    // counts no steps and reads no clock, the check reads the deadline between its parts. A stop
+    // still ends it, and the check then fails.
+    if (db_.trusted_ > 0) {
+        if (!db_.stopped()) return 0;
+        stop_ = Stop::Cancelled;
+        return 1;
+    }
     steps_ += kProgressEvery;
     if (steps_ > currentBounds().steps) {
         stop_ = Stop::Steps;

@@ -318,3 +318,70 @@ TEST_F(UserGuardTest, TheCheckAfterAStatementNamesWhatItWouldBreak) {
     EXPECT_EQ(testutil::Crudo(bd->path(), "SELECT count(*) FROM sqlite_stat1 WHERE tbl LIKE '\\_%' ESCAPE '\\'"),
               QStringList{"0"});
 }
+
+namespace {
+// A clock that moves one millisecond each time a bound reads it: what a statement and its check
+// cost shows as the reads they make, the same on every run and on any machine.
+qint64 lecturas = 0;
+qint64 relojPorLecturas() { return ++lecturas; }
+}  // namespace
+
+// The line's time bound covers the check after the statement. A statement that changes rows alone
+// reads no definition, however many views a person keeps; one that changes a table all of them
+// name has each of them compiled, and past the line's deadline that check stops and the statement
+// is undone as a statement past it is.
+TEST_F(UserGuardTest, TheLinesDeadlineCoversTheCheckAfterItWhateverViewsThePersonKeeps) {
+    ASSERT_TRUE(bd->exec("CREATE TABLE precios (clave INTEGER PRIMARY KEY, precio REAL)"));
+    ASSERT_TRUE(bd->exec("CREATE TABLE otra (x)"));
+    ASSERT_TRUE(bd->exec("INSERT INTO precios SELECT value, value * 1.5 FROM json_each('[1,2,3,4,5,6,7,8,9]')"));
+    constexpr int kVistas = 2'000;
+    ASSERT_TRUE(bd->beginWrite());
+    for (int i = 0; i < kVistas; ++i)
+        ASSERT_TRUE(bd->exec(QStringLiteral("CREATE VIEW v%1 AS SELECT clave, precio * %1 AS p FROM precios WHERE clave > %1")
+                                 .arg(i)));
+    ASSERT_TRUE(bd->commit());
+    const UserSqlBounds antes = UserSqlGuard::bounds();
+    UserSqlGuard::setClock(&relojPorLecturas);
+    // Runs `sql` as a line does: the statement and its check in one transaction, undone on failure;
+    // the clock's reads it took come back in `costo`.
+    auto corre = [&](const QString& sql, qint64* costo = nullptr) {
+        lecturas = 0;
+        EXPECT_TRUE(bd->beginWrite());
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        bool ok = bd->exec(sql, {}, &e) && g.check(&e);
+        if (!ok) g.explain(&e);
+        if (ok)
+            ok = bd->commit(&e);
+        else
+            bd->rollback();
+        if (costo) *costo = lecturas;
+        return ok ? QString() : e.message;
+    };
+    UserSqlBounds b = antes;
+    b.deadlineMs = 1'000'000;
+    UserSqlGuard::setBounds(b);
+    qint64 fila = 0, ajena = 0, nombrada = 0;
+    EXPECT_EQ(corre("UPDATE precios SET precio = 2.5 WHERE clave = 4", &fila), "");
+    EXPECT_EQ(corre("CREATE INDEX otra_x ON otra(x)", &ajena), "");
+    EXPECT_EQ(corre("ALTER TABLE precios ADD COLUMN nota TEXT", &nombrada), "");
+    // A row's change reads nothing of the views; a change no view names reads their names alone;
+    // a change every view names compiles them all.
+    EXPECT_LT(fila, 40);
+    EXPECT_GE(nombrada, kVistas);
+    EXPECT_LT(ajena, nombrada / 2);
+    // With the deadline between what the row's change and the named change cost, the first runs
+    // and the second is stopped by its check and undone.
+    b.deadlineMs = (ajena + nombrada) / 2;
+    UserSqlGuard::setBounds(b);
+    EXPECT_EQ(corre("UPDATE precios SET precio = 3.5 WHERE clave = 4"), "");
+    EXPECT_EQ(corre("CREATE INDEX otra_x2 ON otra(x)"), "");
+    const QString detenida = corre("ALTER TABLE precios ADD COLUMN otra_nota TEXT");
+    EXPECT_TRUE(detenida.startsWith(QStringLiteral("la instrucción se detuvo: pasó de %L1 segundos sin terminar")
+                                        .arg(double(b.deadlineMs) / 1000.0, 0, 'g', 3)))
+        << detenida.toStdString();
+    EXPECT_EQ(bd->scalar("SELECT count(*) FROM pragma_table_info('precios') WHERE name = 'otra_nota'")->toInt(), 0);
+    EXPECT_EQ(bd->scalar("SELECT precio FROM precios WHERE clave = 4")->toDouble(), 3.5);
+    UserSqlGuard::setClock(nullptr);
+    UserSqlGuard::setBounds(antes);
+}
