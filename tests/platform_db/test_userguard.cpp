@@ -385,3 +385,63 @@ TEST_F(UserGuardTest, TheLinesDeadlineCoversTheCheckAfterItWhateverViewsThePerso
     UserSqlGuard::setClock(nullptr);
     UserSqlGuard::setBounds(antes);
 }
+
+// Growth over a day is the file's own figure: every start of the program (a new session, the file
+// opened again) and every other terminal counts from the size the day's first statement found, and
+// a new day starts again. A figure a file brings that is larger than the file cannot widen it.
+TEST_F(UserGuardTest, TheDaysGrowthIsCountedInTheFileAcrossStartsAndTerminals) {
+    const UserSqlBounds antes = UserSqlGuard::bounds();
+    UserSqlBounds b = antes;
+    b.growthBytes = 256 * 1024;
+    UserSqlGuard::setBounds(b);
+    const QString ruta = bd->path();
+    const QString crece = "INSERT INTO t (b) SELECT hex(randomblob(1000)) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+                          "UNION ALL SELECT x + 1 FROM c WHERE x < 50) SELECT x FROM c)";
+    // One start of the program: its own session, the file opened anew, as much growth as it gets.
+    auto arranque = [&](Database& d) {
+        UserSqlSession sesion;
+        int hechas = 0;
+        for (int i = 0; i < 30; ++i) {
+            UserSqlGuard g(d, UserSql::Script, {}, &sesion);
+            hechas += d.exec(crece) ? 1 : 0;
+        }
+        return hechas;
+    };
+    const qint64 inicio = QFileInfo(ruta).size();
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT Day, Bytes FROM _growth"),
+              QStringList({QDate::currentDate().toString(Qt::ISODate) + "|" + QString::number(inicio)}));
+    for (int vez = 0; vez < 3; ++vez) {
+        bd.reset();
+        bd = Database::open(ruta, "clave");
+        ASSERT_TRUE(bd);
+        EXPECT_EQ(arranque(*bd), 0) << "arranque " << vez + 2;
+    }
+    // Another terminal on the same file finds the same figure.
+    auto otra = Database::open(ruta, "clave");
+    ASSERT_TRUE(otra);
+    EXPECT_EQ(arranque(*otra), 0);
+    otra.reset();
+    EXPECT_LE(QFileInfo(ruta).size(), inicio + b.growthBytes + 8192);
+    // A figure larger than the file (one a file brought in) counts as the file's size now.
+    const qint64 ahora = QFileInfo(ruta).size();
+    ASSERT_EQ(testutil::Crudo(ruta, "UPDATE _growth SET Bytes = 1000000000"), QStringList());
+    bd.reset();
+    bd = Database::open(ruta, "clave");
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_LE(QFileInfo(ruta).size(), 2 * ahora + 8192);
+    // A new day: the day's first statement takes the file's size then.
+    ASSERT_EQ(testutil::Crudo(ruta, "UPDATE _growth SET Day = '2000-01-01'"), QStringList());
+    bd.reset();
+    bd = Database::open(ruta, "clave");
+    const qint64 nuevoDia = QFileInfo(ruta).size();
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT Day, Bytes FROM _growth"),
+              QStringList({QDate::currentDate().toString(Qt::ISODate) + "|" + QString::number(nuevoDia)}));
+    // The figure is the layer's: a person's statement neither reads nor changes it.
+    EXPECT_NE(Rehusa("UPDATE _growth SET Bytes = 0"), "");
+    EXPECT_NE(Rehusa("INSERT INTO t (b) SELECT Day FROM _growth"), "");
+    const std::vector<TableInfo> tablas = bd->tables();
+    EXPECT_FALSE(std::any_of(tablas.begin(), tablas.end(), [](const TableInfo& t) { return t.name.startsWith('_'); }));
+    UserSqlGuard::setBounds(antes);
+}
