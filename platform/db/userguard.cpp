@@ -205,7 +205,7 @@ void UserSqlGuard::setClock(qint64 (*now)()) { clockNow = now; }
 qint64 UserSqlGuard::now() const { return clockMs(); }
 
 qint64 UserSqlGuard::transactionAge(Database& db) {
-    if (db.personTransactionSince_ < 0 || db.autocommit()) return -1;
+    if (db.personTransactionSince_ < 0 || db.autocommit() || db.inTransaction()) return -1;
     return clockMs() - db.personTransactionSince_;
 }
 
@@ -388,7 +388,7 @@ void UserSqlGuard::install(bool on) {
     if (on) {
         detail::takeFunctionRefusal();
         if (!session_) session_ = &UserSqlSession::program();
-        if (db_.autocommit()) {
+        if (db_.autocommit() || db_.inTransaction()) {  // the program's own transaction is no person's
             db_.personTransactionSince_ = -1;
             db_.personTransactionOver_ = false;
         }
