@@ -24,7 +24,8 @@ void Teclea(QWidget* w, const QString& texto);
 QStringList Crudo(const QString& ruta, const QString& sql, QString* error = nullptr);
 // Several statements in order on one such connection; the rows of the last.
 QStringList Crudo(const QString& ruta, const QStringList& sql, QString* error = nullptr);
-// Every table of the file whose name begins with '_' (the layer's own), each row's values quoted by
+// Every table of the file whose name begins with '_' (the layer's own) but _growth (the layer's record
+// of the day's first size, written as a person's statement first reaches the file), each row's values quoted by
 // the engine (type and bytes), read the same plain way: equal texts are byte-identical tables.
 QString CapaCruda(const QString& ruta);
 
