@@ -313,7 +313,10 @@ bool UserSqlGuard::explain(Error* error) const {
                              "completo, con todos sus campos, tampoco puede pasar de ese tamaño)")
                   .arg(b.valueBytes);
     else if (engine == QLatin1String("LIKE or GLOB pattern too complex"))
-        why = QStringLiteral("el patrón de LIKE o GLOB pasa de %L1 caracteres, el máximo de un patrón").arg(kLikePattern);
+        // The engine counts the pattern's bytes: so does the message.
+        why = QStringLiteral("el patrón de LIKE o GLOB pasa de %L1 bytes, el máximo de un patrón (una letra sin acento "
+                             "ocupa uno; una con acento o una ñ, dos)")
+                  .arg(kLikePattern);
     else
         return false;
     *error = detail::makeError(ErrorKind::Other, why);

@@ -193,8 +193,8 @@ TEST_F(FuncionesTest, EveryBoundRefusesWithItsReasonAndNeverStoresAValueInPlace)
         {"INSERT INTO t SELECT group_concat(printf('%.40000c', 'a')) FROM (SELECT 1 UNION ALL SELECT 2 UNION ALL "
          "SELECT 3)",
          "un valor pasaría de 100,000 bytes"},
-        {"INSERT INTO t SELECT 'a' LIKE printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 caracteres"},
-        {"INSERT INTO t SELECT 'a' GLOB printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 caracteres"},
+        {"INSERT INTO t SELECT 'a' LIKE printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 bytes"},
+        {"INSERT INTO t SELECT 'a' GLOB printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 bytes"},
     };
     for (const auto& c : casos) {
         UserSqlGuard g(*bd, UserSql::Console);
@@ -372,6 +372,14 @@ TEST_F(FuncionesTest, EveryBoundHoldsAtExactlyItsFigure) {
                 EXPECT_TRUE(e.message.startsWith("el patrón de LIKE o GLOB pasa de 100")) << e.message.toStdString();
             }
         }
+    // The pattern's figure is in bytes, as the engine counts: 50 ñ are 100 of them, 51 are past it.
+    for (int n = 49; n <= 51; ++n) {
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        const auto r = bd->scalar(QStringLiteral("SELECT 'x' LIKE '%1'").arg(QString(n, QChar(0x00F1))), {}, &e);
+        EXPECT_EQ(bool(r), n <= 50) << n;
+        if (!r) EXPECT_TRUE(g.explain(&e) && e.message.startsWith("el patrón de LIKE o GLOB pasa de 100 bytes"));
+    }
     for (qint64 n = 999'999; n <= 1'000'001; ++n) {
         const QString sql = "SELECT 1" + QString(n - 8, u' ');
         ASSERT_EQ(sql.toUtf8().size(), n);
