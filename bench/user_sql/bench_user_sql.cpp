@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -80,6 +81,52 @@ void BM_ActualizaCienMilProductos(benchmark::State& state) {
     Informa(state, pasos, ms);
 }
 BENCHMARK(BM_ActualizaCienMilProductos)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file where a person keeps 7,000 views of their own (each a few KB of text, over their own
+// table): a one-row update of a product and a change of a definition no view names, each as the
+// console runs it. The check after the update reads no definition; the change reads the views'
+// names and text once and compiles none of them.
+struct ConVistas : Catalogo {
+    static constexpr int kVistas = 7'000;
+    ConVistas() {
+        bd->exec(QStringLiteral("CREATE TABLE Notas (Clave INTEGER PRIMARY KEY, Texto TEXT)"));
+        bd->exec(QStringLiteral("CREATE TABLE Otra (x)"));
+        const QString relleno = QStringLiteral(" OR Texto = '%1'").arg(QString(60, u'x')).repeated(40);
+        bd->beginWrite();
+        for (int i = 0; i < kVistas; ++i)
+            bd->exec(QStringLiteral("CREATE VIEW Vista%1 AS SELECT Clave, Texto FROM Notas WHERE Clave > %1%2").arg(i).arg(relleno));
+        bd->commit();
+    }
+};
+
+void BM_UnaFilaConSieteMilVistas(benchmark::State& state) {
+    ConVistas c;
+    int i = 0;
+    for (auto _ : state) {
+        db::Error e;
+        if (!shell::ProcesaSQLPersona(*c.bd, QStringLiteral("UPDATE Producto SET PrecioUnit = %1 WHERE ClaveProducto = 17")
+                                                 .arg(10 + (++i % 50)),
+                                      db::UserSql::Console, &e))
+            state.SkipWithError(e.message.toUtf8().constData());
+    }
+    state.counters["vistas"] = ConVistas::kVistas;
+    state.counters["MB"] = double(QFileInfo(c.bd->path()).size()) / (1 << 20);
+}
+BENCHMARK(BM_UnaFilaConSieteMilVistas)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_UnIndiceConSieteMilVistas(benchmark::State& state) {
+    ConVistas c;
+    bool hay = false;
+    for (auto _ : state) {
+        db::Error e;
+        const QString sql = hay ? QStringLiteral("DROP INDEX OtraX") : QStringLiteral("CREATE INDEX OtraX ON Otra(x)");
+        hay = !hay;
+        if (!shell::ProcesaSQLPersona(*c.bd, sql, db::UserSql::Console, &e))
+            state.SkipWithError(e.message.toUtf8().constData());
+    }
+    state.counters["vistas"] = ConVistas::kVistas;
+}
+BENCHMARK(BM_UnIndiceConSieteMilVistas)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // A price list of 2,000 lines pasted as a script, each line its own statement: its own guard, check
 // and, outside a transaction, its own commit; inside BEGIN ... COMMIT, a savepoint of its own.
