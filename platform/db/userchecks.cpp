@@ -62,6 +62,10 @@ struct Object {
     QString type, name, table;
 };
 
+// The objects of a person's the check compiles: all but the layer's own tables and the engine's.
+// One condition for every reading of sqlite_master here.
+QString personsObjects() { return QStringLiteral("substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'"); }
+
 QString reachesOf(const QString& refused) {
     QString r = refused;
     r.remove(QRegularExpression(QStringLiteral("^no se permite ")));
@@ -151,8 +155,8 @@ QString UserSqlGuard::compileAll() {
         for (const QString& s : schemas)
             prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
-                                   "'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%'")
-                        .arg(quoteIdent(s)),
+                                   "'trigger') AND %2")
+                        .arg(quoteIdent(s), personsObjects()),
                     [&](sqlite3_stmt* st) {
                         while (sqlite3_step(st) == SQLITE_ROW) {
                             Object o{column(st, 0), column(st, 1), column(st, 2)};
@@ -203,10 +207,9 @@ QString UserSqlGuard::compileAround(const QSet<QString>& names) {
                 for (const QString& form : forms)
                     prepare(db_,
                             QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', "
-                                           "'view', 'trigger') AND substr(name, 1, 1) <> '_' AND name NOT LIKE 'sqlite%' "
-                                           "AND (lower(name) = ?1 OR lower(tbl_name) = ?1 OR (type <> 'table' AND "
-                                           "instr(lower(sql), ?1) > 0))")
-                                .arg(quoteIdent(s)),
+                                           "'view', 'trigger') AND %2 AND (lower(name) = ?1 OR lower(tbl_name) = ?1 OR "
+                                           "(type <> 'table' AND instr(lower(sql), ?1) > 0))")
+                                .arg(quoteIdent(s), personsObjects()),
                             [&](sqlite3_stmt* st) {
                                 bindText(st, 1, form);
                                 while (sqlite3_step(st) == SQLITE_ROW) {
