@@ -722,7 +722,11 @@ private:
     qint64 began_ = 0;           // now() as the guard began: the time bound and the window's serving
     qint64 lastServed_ = 0;      // ms since began_ when the window was last served
     bool wasAutocommit_ = true;  // no transaction was open on the handle as the guard began
-    bool timed_ = true;          // the time bounds apply (not to the program's look at a file brought in)
+    // The program's own look at a file brought in (faultsOf), not a person's line: no time bound,
+    // and nothing written to the file (the growth record).
+    bool inspecting_ = false;
+    struct Inspecting {};
+    UserSqlGuard(Database& db, Inspecting);
     bool shown_ = false;
     std::vector<std::pair<QString, qint64>> pageLimits_;  // each file's page limit as it was
     struct Made {

@@ -282,9 +282,9 @@ QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind, bool identity) {
         for (const SchemaDifference& d : schemaDifferences(db, QStringLiteral("main"), kind))
             if (!olderVersion(d)) list << d.words;
     if (!list.isEmpty()) return list.join(QStringLiteral("; "));
-    UserSqlGuard g(db, UserSql::Script);
-    // The program's own look at a file, not a person's line: no time bound, every object read.
-    g.timed_ = false;
+    // The program's own look at the file, not a person's line: no time bound, every object read,
+    // nothing written to it.
+    UserSqlGuard g(db, Inspecting{});
     return g.compileAll();
 }
 

@@ -196,6 +196,11 @@ UserSqlGuard::UserSqlGuard(Database& db, UserSql kind, const LockWait& wait, Use
     install(true);
 }
 
+UserSqlGuard::UserSqlGuard(Database& db, Inspecting)
+    : db_(db), kind_(UserSql::Script), session_(nullptr), inspecting_(true) {
+    install(true);
+}
+
 UserSqlBounds UserSqlGuard::bounds() { return currentBounds(); }
 
 void UserSqlGuard::setBounds(const UserSqlBounds& b) { currentBounds() = b; }
@@ -215,7 +220,7 @@ bool UserSqlGuard::transactionOver(Database& db) {
 
 bool UserSqlGuard::pastDeadline() {
     if (stop_ != Stop::None) return true;
-    if (!timed_) return false;
+    if (inspecting_) return false;
     const qint64 t = now();
     if (t - began_ > currentBounds().deadlineMs) {
         stop_ = Stop::Time;
@@ -372,13 +377,12 @@ qint64 UserSqlGuard::dayStart(const QString& schema, const QString& path, qint64
         }
     });
     if (day == today && stored >= 0) return std::min({stored, bytes, session});
-    // The day's first statement on this file: its size now is the day's start, kept in the file.
-    const bool written =
-        db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(Day TEXT NOT NULL, Bytes INTEGER NOT NULL)").arg(table),
+    // The day's first statement on this file: its size now is the day's start, kept in the file. A
+    // file that cannot be written now (read-only, busy) keeps the session's figure for this run.
+    if (db_.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(Day TEXT NOT NULL, Bytes INTEGER NOT NULL)").arg(table),
                  QVariantList{}) &&
-        db_.exec(QStringLiteral("DELETE FROM %1").arg(table), QVariantList{}) &&
+        db_.exec(QStringLiteral("DELETE FROM %1").arg(table), QVariantList{}))
         db_.exec(QStringLiteral("INSERT INTO %1(Day, Bytes) VALUES(?, ?)").arg(table), {today, bytes});
-    (void)written;  // unwritable (read-only, busy): the session's figure holds for this program's run
     return std::min(bytes, session);
 }
 
@@ -396,7 +400,7 @@ void UserSqlGuard::install(bool on) {
             db_.personTransactionOver_ = false;
         }
         wasAutocommit_ = db_.autocommit();
-        limitGrowth();
+        if (!inspecting_) limitGrowth();
         {
             Database::Trusted own(db_);
             cookies_ = cookies();

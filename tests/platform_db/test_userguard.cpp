@@ -4,6 +4,7 @@
 // open a door.
 
 #include "platform/db/database.h"
+#include "platform/db/script.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -407,6 +408,9 @@ TEST_F(UserGuardTest, TheDaysGrowthIsCountedInTheFileAcrossStartsAndTerminals) {
         }
         return hechas;
     };
+    // Looking a file over (a file brought in) writes nothing to it.
+    EXPECT_EQ(UserSqlGuard::faultsOf(*bd, ProgramFile::Branch, false), "");
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT count(*) FROM sqlite_master WHERE name = '_growth'"), QStringList{"0"});
     const qint64 inicio = QFileInfo(ruta).size();
     EXPECT_GT(arranque(*bd), 0);
     EXPECT_EQ(testutil::Crudo(ruta, "SELECT Day, Bytes FROM _growth"),
