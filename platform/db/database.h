@@ -36,6 +36,7 @@
 //   transactions.cpp  write transactions: begin, commit, rollback and their waits
 //   links.cpp       linked tables;  queries.cpp  saved queries;  schema.cpp  schema tools
 //   userguard.cpp, userchecks.cpp  the guard around a person's SQL;  changes.cpp  the engine's hooks
+//   stop.cpp        the handle's one progress handler: the stop flag and the guard's bounds
 //
 // A handle belongs to the thread that opened it: every function runs on that thread (the GUI
 // thread in the programs, a report part's worker for its own handle). Only interrupt() and
@@ -558,12 +559,13 @@ enum class UserSql {
 // own statements anyway (see the top of this file); the guard besides refuses, as they are made,
 // the triggers and views that would only fail later.
 // How far a person's work may go before the engine stops it: engine steps of one statement
-// (counted by a progress handler set only while a guard lives; 10^8 steps end in about a second, a
-// few under load), the time one statement may take, however few its steps (well inside the 30 s
+// (counted by the handle's progress handler while a guard lives; 10^8 steps end in about a second,
+// a few under load), the time one statement may take, however few its steps (well inside the 30 s
 // other terminals wait for a busy file: a statement on the central file holds every branch's
-// save), and the growth of each file over the program's run, per day (a page limit on each): the
-// larger of `growthBytes` and the file's own size as the day's first statement began. A value (a
-// text, a blob, a row) may hold `valueBytes`, the statement's own text `textBytes`. The progress
+// save), and the growth of each file over a day (a page limit on each): the larger of
+// `growthBytes` and the file's own size as the day's first statement began. A value (a text, a
+// blob, a row) may hold `valueBytes` bytes, that figure included, the statement's own text
+// `textBytes`; a LIKE or GLOB pattern 100 bytes. Each refuses one byte past its figure. The progress
 // handler reads the cancel request at every call, every few steps; the functions whose cost grows
 // with the product of their arguments' lengths are made linear or bounded (boundedfunctions.cpp),
 // so no single call runs long between two calls. An update of every product of a shop's

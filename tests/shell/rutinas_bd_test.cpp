@@ -375,6 +375,16 @@ TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
              "de datos deshizo toda la transacción que el guion abrió en la línea 2: se deshicieron las líneas 3 y 4, y no "
              "se ejecutaron las líneas 6 a 8 (hasta el fin de la transacción).",
          "Consulta ejecutada: update precios set precio = precio + 2"},
+        // Its words read through comments, quotes and letter case: the savepoint that opened it is
+        // the one its release names.
+        {"savepoint \"Uno\" -- abre\nupdate precios set precio = 0\n" + sinFin +
+             "\nupdate precios set precio = 7\n/* fin */ release [uno]\nupdate precios set precio = precio + 2",
+         0, "1:12,2:22",
+         "Línea 3: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar. Con esta línea el motor "
+             "de datos deshizo toda la transacción que el guion abrió en la línea 1: se deshizo la línea 2, y no se "
+             "ejecutaron las líneas 4 y 5 (hasta el fin de la transacción).",
+         "Consulta ejecutada: update precios set precio = precio + 2"},
         // Never closed: every line after the one that gave it up is skipped.
         {"begin\nupdate precios set precio = 1\n" + sinFin + "\nupdate precios set precio = 3", 0, "1:10,2:20",
          "Línea 3: No se pudo ejecutar el comando: " + sinFin +
