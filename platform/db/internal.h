@@ -79,6 +79,14 @@ QString canonicalPath(const QString& path);
 // A statement without blanks or semicolons at its end.
 QString trimStatement(QString sql);
 
+// A name in lower case as the engine folds names and as its lower() does: the letters A to Z alone
+// (to the engine "AÑO" and "año" are two names).
+inline QString asciiLower(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + ('a' - 'A'));
+    return s;
+}
+
 // The files a handle reaches, by schema name with their path ("" for memory and temp); temp is
 // always among them (userguard.cpp). Run as the layer's own statement.
 std::vector<std::pair<QString, QString>> filesOf(Database& db);

@@ -190,13 +190,14 @@ QString UserSqlGuard::compileAll() {
 
 QString UserSqlGuard::compileAround(const QSet<QString>& names) {
     // Every table, view and trigger that is one of `names` or whose text names one: the engine
-    // finds them by a plain search of the definitions' text, and only those are compiled.
+    // finds them by a plain search of the definitions' text, and only those are compiled. Names
+    // compare as the engine compares them, in capitals or not for the letters A to Z alone
+    // (`names` come that way: detail::asciiLower).
     struct Found {
         QString schema;
         Object o;
     };
     std::vector<Found> found;
-    std::map<QString, std::vector<Object>> tables;  // schema -> its tables that stand now, with triggers
     {
         Database::Trusted own(db_);
         for (const auto& [s, path] : detail::filesOf(db_)) {
@@ -309,7 +310,7 @@ QSet<QString> UserSqlGuard::objectNames() {
                     .arg(quoteIdent(s)),
                 [&](sqlite3_stmt* st) {
                     while (sqlite3_step(st) == SQLITE_ROW)
-                        out.insert(s.toLower() + u'\t' + column(st, 0) + u'\t' + column(st, 1).toLower());
+                        out.insert(s.toLower() + u'\t' + column(st, 0) + u'\t' + detail::asciiLower(column(st, 1)));
                 });
     return out;
 }

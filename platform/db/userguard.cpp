@@ -711,7 +711,7 @@ int UserSqlGuard::authorize(void* self, int action, const char* a1, const char* 
                                 action == SQLITE_CREATE_TEMP_TRIGGER || action == SQLITE_DROP_TEMP_TRIGGER)
                                  ? a2
                                  : a1;
-        if (object) g->touched_.insert(text(object).toLower());
+        if (object) g->touched_.insert(detail::asciiLower(text(object)));
     }
     if (!inner && !(d.trusted_ > 0)) {
         if (action == SQLITE_CREATE_TRIGGER || action == SQLITE_CREATE_TEMP_TRIGGER)

@@ -303,6 +303,16 @@ TEST_F(UserGuardTest, TheCheckAfterAStatementNamesWhatItWouldBreak) {
     EXPECT_TRUE(corre("INSERT INTO robo9 SELECT sql FROM sqlite_temp_master").contains("el texto de las definiciones"));
     EXPECT_EQ(corre("DROP TABLE q"),
               "la vista consulta dejaría de funcionar: lee una tabla o un campo que no existe; no se hizo el cambio");
+    // Only what names the changed table is compiled, found by its name as the engine reads names:
+    // capitals or not for A to Z alone, so a view over "AÑO" is found and one over "Año" is not.
+    ASSERT_TRUE(bd->exec("CREATE TABLE \"AÑO\" (a)"));
+    ASSERT_TRUE(bd->exec("CREATE TABLE \"Año\" (a)"));
+    ASSERT_TRUE(bd->exec("CREATE VIEW porAnio AS SELECT a FROM \"aÑo\""));
+    ASSERT_TRUE(bd->exec("CREATE VIEW otroAnio AS SELECT a FROM \"Año\""));
+    EXPECT_EQ(corre("DROP TABLE \"AÑO\""),
+              "la vista porAnio dejaría de funcionar: lee una tabla o un campo que no existe; no se hizo el cambio");
+    EXPECT_EQ(corre("ALTER TABLE \"Año\" RENAME TO Anio"), "");
+    EXPECT_EQ(bd->scalar("SELECT count(*) FROM otroAnio")->toInt(), 0);
     // What a person may: a rename the engine completes by reading the definitions itself, the
     // trigger dropped, then its table.
     EXPECT_EQ(corre("ALTER TABLE robo9 RENAME TO robo10"), "");
