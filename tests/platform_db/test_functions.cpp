@@ -378,7 +378,9 @@ TEST_F(FuncionesTest, EveryBoundHoldsAtExactlyItsFigure) {
         Error e;
         const auto r = bd->scalar(QStringLiteral("SELECT 'x' LIKE '%1'").arg(QString(n, QChar(0x00F1))), {}, &e);
         EXPECT_EQ(bool(r), n <= 50) << n;
-        if (!r) EXPECT_TRUE(g.explain(&e) && e.message.startsWith("el patrón de LIKE o GLOB pasa de 100 bytes"));
+        if (!r) {
+            EXPECT_TRUE(g.explain(&e) && e.message.startsWith("el patrón de LIKE o GLOB pasa de 100 bytes"));
+        }
     }
     for (qint64 n = 999'999; n <= 1'000'001; ++n) {
         const QString sql = "SELECT 1" + QString(n - 8, u' ');
