@@ -1,8 +1,10 @@
 #pragma once
 // Database routines every form uses: run one statement and report its failure, the next number of
 // a table, a null-safe field read, the catalogue search, the date criterion of the reports, a
-// column sum, copying a table between files, compacting a file, and the inserts of cash movements,
-// inventory documents and credit notes.
+// column sum (rutinas_bd.cpp); a person's statements and scripts (guion_persona.cpp); the engine's
+// failures in the person's words (texto_motor.cpp); copying a table between files and compacting a
+// file (copia_tablas.cpp); the inserts of cash movements, inventory documents and credit notes
+// (inserciones.cpp).
 //
 // A failure is shown to the person once (through ui::defaultPrompts()) and returned; the caller
 // tests it. Values always go bound. The inserts take the open file they write to, so a caller can
@@ -50,8 +52,11 @@ bool ProcesaSQLPersona(db::Database& bd, const QString& sql, db::UserSql clase, 
 // undone alone and the next runs. Where the script wrote a transaction it is all or nothing: once
 // the engine gives it up with a line (the line stopped, the disk full), the lines up to its end
 // (COMMIT, END, ROLLBACK, the RELEASE of the savepoint that opened it) do not run, and the line's
-// failure says which lines that undid and which did not run. A cancelled line ends the script; a
-// transaction the script left open is rolled back.
+// failure says which lines that undid and which did not run. A transaction the script opened holds
+// the files for at most db::UserSqlBounds::transactionMs from its BEGIN (a third of the other
+// terminals' wait): past it, before a line or while one runs, it is undone whole, the lines up to its
+// end do not run, and one failure names the line it reached and suggests splitting the script. A
+// cancelled line ends the script; a transaction the script left open is rolled back.
 struct ResultadoGuion {
     QString bitacora;    // a line per line run, skipped or told, each ending in CR LF
     QStringList fallas;  // "Línea N: " and the failure, one per failed line

@@ -1,8 +1,9 @@
 // The engine's functions whose cost grows with the product of their arguments' lengths, on every
 // connection: trim, ltrim and rtrim with a set of characters, instr and replace give the engine's
 // own results in time linear in their texts; json_patch refuses texts whose sizes multiply past a
-// bound. printf and format fail, naming the bound, where the engine's own would give Null for a
-// result past the length of a value. The engine checks no progress inside one call, so these keep
+// bound. printf and format give their whole result up to the length of a value, that length
+// included, and fail naming the bound one byte past it, where the engine's own gives Null (a few
+// bytes short of its bound, too). The engine checks no progress inside one call, so these keep
 // every call of a person's statement short.
 
 #include "platform/db/internal.h"
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -240,33 +242,47 @@ public:
         for (auto& [sql, st] : statements_) sqlite3_finalize(st);
         sqlite3_close(h_);
     }
-    // The engine's `function` of `argv`, with the caller's bound on a value's length, into `ctx`;
-    // false, with nothing in `ctx`, when it gave Null. A `probe` puts a byte before the first
-    // argument (printf's format) and sets nothing in `ctx`: its result is never empty, so Null
-    // then tells a result past the bound from one the engine leaves Null (an empty format).
-    bool call(sqlite3_context* ctx, const char* function, int argc, sqlite3_value** argv, bool probe = false) {
+    enum class Given { Value, Null, TooLong, Error };
+    // The engine's `function` of `argv` into `ctx`, its results allowed `room` bytes past the
+    // caller's bound on a value's length (the engine's text builder fails a few bytes short of its
+    // limit and gives Null, so a result the bound admits needs that room to come out whole); a
+    // result past the caller's bound is TooLong and never reaches `ctx`. A `probe` puts a byte
+    // before the first argument (printf's format) and sets nothing in `ctx`: its result is never
+    // empty, so Null then tells a result past the room from one the engine leaves Null.
+    Given call(sqlite3_context* ctx, const char* function, int argc, sqlite3_value** argv, qint64 room = 0,
+               bool probe = false) {
         if (!h_ && sqlite3_open_v2(":memory:", &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
             sqlite3_result_error_nomem(ctx);
-            return true;
+            return Given::Error;
         }
-        sqlite3_limit(h_, SQLITE_LIMIT_LENGTH, int(lengthBound(ctx) + (probe ? 1 : 0)));
+        const qint64 bound = lengthBound(ctx);
+        sqlite3_limit(h_, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(bound + room + (probe ? 1 : 0), INT_MAX)));
         QByteArray sql = QByteArray("SELECT ") + function + '(';
         for (int i = 0; i < argc; ++i) sql += i ? ",?" : probe ? "'x'||?" : "?";
         sql += ')';
         sqlite3_stmt*& st = statements_[sql];
         if (!st && sqlite3_prepare_v2(h_, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            sqlite3_result_error(ctx, sqlite3_errmsg(h_), -1);
-            return true;
+            if (!probe) sqlite3_result_error(ctx, sqlite3_errmsg(h_), -1);
+            return probe ? Given::TooLong : Given::Error;
         }
         for (int i = 0; i < argc; ++i) sqlite3_bind_value(st, i + 1, argv[i]);
-        bool given = true;
+        Given given = Given::Value;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            given = sqlite3_column_type(st, 0) != SQLITE_NULL;
-            if (given && !probe) sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
-        } else if (!probe) {
-            sqlite3_result_error(ctx, sqlite3_errmsg(h_), -1);
-            sqlite3_result_error_code(ctx, sqlite3_errcode(h_) == SQLITE_TOOBIG ? SQLITE_TOOBIG : SQLITE_ERROR);
+            if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+                given = Given::Null;
+            else if (!probe && sqlite3_column_bytes(st, 0) > bound)
+                given = Given::TooLong;
+            else if (!probe)
+                sqlite3_result_value(ctx, sqlite3_column_value(st, 0));
+        } else if (sqlite3_errcode(h_) == SQLITE_TOOBIG) {
+            given = Given::TooLong;
+        } else {
+            given = Given::Error;
+            if (!probe) {
+                sqlite3_result_error(ctx, sqlite3_errmsg(h_), -1);
+                sqlite3_result_error_code(ctx, SQLITE_ERROR);
+            }
         }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
@@ -283,12 +299,20 @@ Engine& engine() {
     return e;
 }
 
+// The room past the bound that printf's result may take inside the engine: a result the bound
+// admits always comes out whole, and one past the bound by any number of bytes is refused.
+constexpr qint64 kPrintfRoom = 64;
+
 template <const char* Name>
 void printfLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-    if (!engine().call(ctx, Name, argc, argv) && !engine().call(ctx, Name, argc, argv, true))
-        refuse(ctx, QStringLiteral("el resultado de %1 pasaría de %2 bytes, el tamaño máximo de un valor")
-                        .arg(QLatin1String(Name), number(lengthBound(ctx))));
+    using Given = Engine::Given;
+    const Given g = engine().call(ctx, Name, argc, argv, kPrintfRoom);
+    if (g == Given::Value || g == Given::Error) return;
+    // Null: the engine's own for this format, or a result too long for the room; the probe tells.
+    if (g == Given::Null && engine().call(ctx, Name, argc, argv, kPrintfRoom, true) == Given::Value) return;
+    refuse(ctx, QStringLiteral("el resultado de %1 pasaría de %2 bytes, el tamaño máximo de un valor")
+                    .arg(QLatin1String(Name), number(lengthBound(ctx))));
 }
 
 constexpr char kPrintf[] = "printf";
@@ -300,7 +324,17 @@ void jsonPatch(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return refuse(ctx, QStringLiteral("json_patch con textos de %1 y %2 bytes tomaría demasiado tiempo: el producto "
                                           "de sus tamaños pasa de %3; use textos más cortos")
                                .arg(number(a), number(b), number(kPatchProduct)));
-    if (engine().call(ctx, "json_patch", argc, argv)) sqlite3_result_subtype(ctx, 'J');
+    switch (engine().call(ctx, "json_patch", argc, argv)) {
+    case Engine::Given::Value:
+        sqlite3_result_subtype(ctx, 'J');
+        break;
+    case Engine::Given::TooLong:
+        sqlite3_result_error_toobig(ctx);
+        break;
+    case Engine::Given::Null:
+    case Engine::Given::Error:
+        break;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 //   _dbpassword(Password TEXT NOT NULL)        one row when the file carries a password
 //   _links(Name TEXT PRIMARY KEY, Source TEXT)  linked tables: Name reaches table Name of file Source
 //   _queries(Name TEXT PRIMARY KEY, Kind TEXT, Sql TEXT)  saved queries; Kind is "select" or "action"
+//   _growth(Day TEXT NOT NULL, Bytes INTEGER NOT NULL)  the day a person's statement first reached the
+//                                               file and its size then (UserSqlBounds: growth in a day)
 // No trigger or view reaches them, whoever made it: every connection's authorizer refuses any access
 // to a table whose name begins with "_" that SQLite makes on behalf of one, and the statement that
 // would fire or read it fails with that reason.
@@ -34,6 +36,7 @@
 //   transactions.cpp  write transactions: begin, commit, rollback and their waits
 //   links.cpp       linked tables;  queries.cpp  saved queries;  schema.cpp  schema tools
 //   userguard.cpp, userchecks.cpp  the guard around a person's SQL;  changes.cpp  the engine's hooks
+//   stop.cpp        the handle's one progress handler: the stop flag and the guard's bounds
 //
 // A handle belongs to the thread that opened it: every function runs on that thread (the GUI
 // thread in the programs, a report part's worker for its own handle). Only interrupt() and
@@ -42,6 +45,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -145,13 +149,18 @@ private:
     int pos_ = -1;
 };
 
+// How long a terminal waits for a file another one holds before it gives up (LockWait's default):
+// a sale's scan or save waits this long, so whatever a person's work holds the files for is bounded
+// well inside it (UserSqlBounds).
+inline constexpr int kOtherTerminalsWaitMs = 30'000;
+
 // How to wait when the file is busy. Tries again every few milliseconds with the event loop served,
 // so the window repaints and a key can cancel.
 struct LockWait {
     std::function<bool()> cancelled;             // polled between tries; true gives up (Cancelled)
     std::function<void(const QString&)> status;  // shown while waiting; called with "" when done
     QString statusText = QStringLiteral("Esperando el acceso a la base de datos... (Esc cancela)");
-    int timeoutMs = 30000;  // gives up with Busy after this long; < 0 waits until cancelled
+    int timeoutMs = kOtherTerminalsWaitMs;  // gives up with Busy after this long; < 0 waits until cancelled
     bool serveEvents = true;
 };
 
@@ -275,8 +284,8 @@ public:
     // (interrupt() reaches only a statement running as it is called, so a stop between two
     // statements, or during a busy file's retries, would be lost). Not cleared by the stop: the
     // handle stays stopped while the flag stays set. nullptr removes it. On the owner's thread; the
-    // flag outlives the handle or the next call. A handle under a UserSqlGuard must not take one
-    // (both use the engine's one progress handler).
+    // flag outlives the handle or the next call. A guard on the handle (UserSqlGuard) reads it too:
+    // the handle's one progress handler (stop.cpp) serves both.
     void stopWhen(const std::atomic<bool>* flag);
 
     // --- statements (values always bound: positional "?" or named ":name") ---
@@ -478,6 +487,16 @@ private:
     const std::atomic<bool>* stopFlag_ = nullptr;  // stopWhen's flag (stop.cpp)
     bool stopped() const { return stopFlag_ && stopFlag_->load(std::memory_order_relaxed); }
     static Error stoppedError();
+    // The engine's one progress handler on the handle, owned here (stop.cpp): it reads the stop
+    // flag and, while a guard lives, counts the guard's steps and reads its deadline and cancel.
+    // Set only while either is there, so the program's own statements run without it.
+    UserSqlGuard* guard_ = nullptr;
+    void setProgress();
+    static int progress(void* self);
+    // When the transaction a person's statement opened (BEGIN, SAVEPOINT of a script) began, on
+    // the guard's clock; -1 when none is open (userguard.cpp).
+    qint64 personTransactionSince_ = -1;
+    bool personTransactionOver_ = false;  // a statement in it was stopped at the transaction's bound
     // The engine is completing a person's ALTER or DROP with statements of its own (they read the
     // definitions' text and the statistics); cleared as the next statement is prepared.
     bool rewriting_ = false;
@@ -541,27 +560,37 @@ enum class UserSql {
 // own statements anyway (see the top of this file); the guard besides refuses, as they are made,
 // the triggers and views that would only fail later.
 // How far a person's work may go before the engine stops it: engine steps of one statement
-// (counted by a progress handler set only while a guard lives; 10^8 steps end in about a second, a
-// few under load), the time one statement may take, however few its steps (well inside the 30 s
+// (counted by the handle's progress handler while a guard lives; 10^8 steps end in about a second,
+// a few under load), the time one statement may take, however few its steps (well inside the 30 s
 // other terminals wait for a busy file: a statement on the central file holds every branch's
-// save), and the growth of each file over the program's run, per day (a page limit on each): the
-// larger of `growthBytes` and the file's own size as the day's first statement began. A value (a
-// text, a blob, a row) may hold `valueBytes`, the statement's own text `textBytes`. The progress
+// save), and the growth of each file over a day (a page limit on each): the larger of
+// `growthBytes` and the file's own size as the day's first statement began. A value (a text, a
+// blob, a row) may hold `valueBytes` bytes, that figure included, the statement's own text
+// `textBytes`; a LIKE or GLOB pattern 100 bytes. Each refuses one byte past its figure. The progress
 // handler reads the cancel request at every call, every few steps; the functions whose cost grows
 // with the product of their arguments' lengths are made linear or bounded (boundedfunctions.cpp),
 // so no single call runs long between two calls. An update of every product of a shop's
 // catalogue (100,000 rows) takes about a tenth of the step bound and of the time bound.
+// The time bound covers all that one line holds the files for: the statement and the check after it
+// (UserSqlGuard::check). A transaction a person's script opens (BEGIN ... COMMIT) holds the files
+// from its BEGIN to its end for at most `transactionMs`, a third of the other terminals' wait
+// (kOtherTerminalsWaitMs): past it the statement running is stopped and the runner undoes the
+// transaction. Growth is counted per file and per day in the file itself (the layer's table
+// _growth), so every start of the program and every terminal share the day's figure.
 struct UserSqlBounds {
     qint64 steps = 100'000'000;
     qint64 growthBytes = qint64(64) << 20;
     qint64 deadlineMs = 5'000;
     qint64 valueBytes = 100'000;
     qint64 textBytes = 1'000'000;
+    qint64 transactionMs = kOtherTerminalsWaitMs / 3;
 };
 
 // The size of each file as a person's statements first reached it on a day: growth is counted from
-// there over all of them, on whichever handle, window or route they run. The program keeps one
-// (program()); a test may keep its own.
+// there over all of them, on whichever handle, window or route they run. The figure lives in the
+// file (the layer's table _growth: its day and the size then), so every start and terminal reads
+// the same; the session keeps it besides for a file it cannot write (read-only, busy). The program
+// keeps one (program()); a test may keep its own.
 class UserSqlSession {
 public:
     // The file's size in bytes as the session first saw it today (`now` the first time).
@@ -585,14 +614,18 @@ public:
     ~UserSqlGuard();
     UserSqlGuard(const UserSqlGuard&) = delete;
     UserSqlGuard& operator=(const UserSqlGuard&) = delete;
-    // After a statement ran. SQLite reads a trigger's or a view's body only when a statement that
-    // fires or reads it is prepared, and names no rename's new name, so what the statement made is
-    // tried here: a trigger or view that would touch the layer's tables or cannot be tried is
-    // dropped again, a table renamed into a layer name gets its name back, and false comes back
-    // with the reason.
-    // Besides, checked from the outside on every file the handle reaches: the program's objects
-    // read as they read as the guard began (no new difference from a fresh file of their kind:
-    // schemaDifferences), and every table's definition, trigger and view compiles under the guard.
+    // After a statement ran, inside the line's time bound (past it the check stops and fails as
+    // the statement would: "pasó de N segundos"). SQLite reads a trigger's or a view's body only
+    // when a statement that fires or reads it is prepared, and names no rename's new name, so what
+    // the statement made is tried here: a trigger or view that would touch the layer's tables or
+    // cannot be tried is dropped again, a table renamed into a layer name gets its name back, and
+    // false comes back with the reason.
+    // Besides, when the statement changed a definition (a file's schema cookie moved), checked
+    // from the outside on every file the handle reaches: the program's objects read as they read
+    // before it (no new difference from a fresh file of their kind: schemaDifferences), and what
+    // it made, changed or dropped compiles under the guard with every view and trigger that names
+    // it. A statement that changed rows alone reads nothing more: the check's cost does not grow
+    // with a person's own tables and views.
     // False, with the object and what differs, tells the caller to undo it.
     bool check(Error* error = nullptr);
     QString refused() const;  // the last thing refused, "" when none
@@ -607,6 +640,15 @@ public:
     qint64 steps() const { return steps_; }  // engine steps counted so far
     static UserSqlBounds bounds();
     static void setBounds(const UserSqlBounds& b);  // tests lower them to count a runaway's steps
+    // The clock the time bounds read, in milliseconds; nullptr puts the steady clock back. Tests
+    // give one that moves as they say, so a bound is reached without waiting for it.
+    static void setClock(qint64 (*now)());
+    // How long the transaction a person's script opened on the handle has held the files (since its
+    // BEGIN or SAVEPOINT, on the guard's clock); -1 when none is open.
+    static qint64 transactionAge(Database& db);
+    // The transaction a person's script opened has passed UserSqlBounds::transactionMs: the runner
+    // undoes it and says so; a statement still running in it was stopped.
+    static bool transactionOver(Database& db);
 
     // Every difference between the program's objects in the files the handle reaches and a fresh
     // file of their kind, in the person's words (db::schemaDifferences).
@@ -643,18 +685,51 @@ private:
     bool tryObject(const QString& schema, const QString& name, bool view, QString* why);
     // Every table, trigger and view of every file compiles under the guard; else why not.
     QString compileAll();
-    static int progress(void* self);
+    // The tables, views and triggers `names` lists ("schema\ttype\tname", lower case) and every
+    // view and trigger whose text names one of them compile under the guard; else why not.
+    QString compileAround(const QSet<QString>& names);
+    // One table compiled under the guard: first alone (defaults, generated columns, CHECK rules),
+    // then with `its` triggers that fire on it; one view read. "" when it compiles, else why not.
+    QString compileTable(const QString& schema, const QString& name, const QStringList& its);
+    QString compileView(const QString& schema, const QString& name);
+    // The engine's progress call while this guard lives (Database::progress): the steps, the
+    // cancel, the deadline and the window's serving. Non-zero stops the statement.
+    int progress();
+    qint64 now() const;
+    bool pastDeadline();  // the line's or its transaction's time is up (stop_ set to say which)
+    // What every file the handle reaches is as far as definitions go: each one's schema cookie.
+    std::vector<std::pair<QString, qint64>> cookies();
+    // The definitions before the statement changes them, read as its text is prepared and before
+    // it runs (Database::compile asks): the program's objects' differences, every object's name.
+    void beforeDefinitions();
+    QSet<QString> objectNames();  // "schema\ttype\tname" of every table, view and trigger, lower case
+    void limitGrowth();
+    // The size of the file at `path` (schema `schema`) as the day's first statement of a person
+    // reached it, from the file's own record (written now when it is the first).
+    qint64 dayStart(const QString& schema, const QString& path, qint64 bytes);
+    UserSqlGuard* previous_ = nullptr;  // a guard already on the handle as this one began
     Database& db_;
     UserSql kind_;
     LockWait wait_;
     UserSqlSession* session_;
-    QStringList differences_;  // differences() as the guard began
-    std::map<QString, std::optional<ProgramFile>> kinds_;  // each file's kind as the guard began
+    QStringList differences_;  // differences() before a change
+    std::map<QString, std::optional<ProgramFile>> kinds_;  // each file's kind before a change
+    std::vector<std::pair<QString, qint64>> cookies_;  // cookies() as the guard began
+    bool definitionsAhead_ = false;  // the statement being prepared changes a definition
+    bool definitionsRead_ = false;   // beforeDefinitions() ran
+    QSet<QString> objectsBefore_;    // objectNames() before the change
+    QSet<QString> touched_;          // tables and views the statement creates, alters or drops
     qint64 steps_ = 0;
-    enum class Stop { None, Steps, Time, Cancelled } stop_ = Stop::None;
+    enum class Stop { None, Steps, Time, Transaction, Cancelled } stop_ = Stop::None;
     mutable bool full_ = false;  // explain() found the statement stopped at the growth bound
-    QElapsedTimer clock_;       // since the guard began: the time bound and the window's serving
-    qint64 lastServed_ = 0;     // ms on clock_ when the window was last served
+    qint64 began_ = 0;           // now() as the guard began: the time bound and the window's serving
+    qint64 lastServed_ = 0;      // ms since began_ when the window was last served
+    bool wasAutocommit_ = true;  // no transaction was open on the handle as the guard began
+    // The program's own look at a file brought in (faultsOf), not a person's line: no time bound,
+    // and nothing written to the file (the growth record).
+    bool inspecting_ = false;
+    struct Inspecting {};
+    UserSqlGuard(Database& db, Inspecting);
     bool shown_ = false;
     std::vector<std::pair<QString, qint64>> pageLimits_;  // each file's page limit as it was
     struct Made {
@@ -664,10 +739,11 @@ private:
     };
     std::vector<Made> made_;
     std::vector<Made> altered_;  // tables an ALTER TABLE named, before it ran
-    QStringList before_;         // layerTables() as the guard began
+    QStringList before_;         // layerTables() before a change
     bool vacuum_ = false;        // SQLite's own VACUUM is copying the file into its scratch file
     QStringList seen_;           // triggers and views whose body the engine compiled meanwhile
     std::vector<std::pair<int, int>> limits_;  // the engine's limits as they were
+    friend class Database;
 };
 
 // Rolls back unless committed. A wait given to begin() that shows itself or can be cancelled also

@@ -16,6 +16,7 @@ const std::vector<std::pair<QString, QString>>& layerTables() {
         {QStringLiteral("_links"), QStringLiteral("(Name TEXT PRIMARY KEY COLLATE NOCASE, Source TEXT NOT NULL)")},
         {QStringLiteral("_queries"),
          QStringLiteral("(Name TEXT PRIMARY KEY COLLATE NOCASE, Kind TEXT NOT NULL, Sql TEXT NOT NULL)")},
+        {QString::fromLatin1(kGrowthTable), QStringLiteral("(Day TEXT NOT NULL, Bytes INTEGER NOT NULL)")},
     };
     return tables;
 }

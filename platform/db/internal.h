@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -43,6 +45,9 @@ bool isLayerTable(const QString& name);
 // Tables never shown as user tables: the engine's, and any beginning with '_' (the layer's, and
 // what no person's statement may name; the comparison of program objects reads all but the layer's).
 bool isMetaTable(const QString& name);
+// The day's first size of the file for the growth bound on a person's statements (userguard.cpp);
+// made the first time it is needed.
+inline constexpr char kGrowthTable[] = "_growth";
 
 Error makeError(ErrorKind kind, const QString& message, int code = 0);
 
@@ -89,6 +94,18 @@ bool createEmptyFile(const QString& path, Error* error);
 QString canonicalPath(const QString& path);
 // A statement without blanks or semicolons at its end.
 QString trimStatement(QString sql);
+
+// A name in lower case as the engine folds names and as its lower() does: the letters A to Z alone
+// (to the engine "AÑO" and "año" are two names).
+inline QString asciiLower(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + ('a' - 'A'));
+    return s;
+}
+
+// The files a handle reaches, by schema name with their path ("" for memory and temp); temp is
+// always among them (userguard.cpp). Run as the layer's own statement.
+std::vector<std::pair<QString, QString>> filesOf(Database& db);
 
 // For the guard's checks on a statement detail::prepare (database.h) hands them: a text value
 // bound, and a column read as text (statements.cpp).

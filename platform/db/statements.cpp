@@ -148,6 +148,15 @@ sqlite3_stmt* Database::compile(const QString& sql, Error& e, bool persistent) {
                                                    : QStringLiteral("no se dio ninguna instrucción"));
         return nullptr;
     }
+    // A person's statement that will change a definition: the guard reads the definitions as they
+    // are, before it runs (UserSqlGuard::check compares with them).
+    if (guard_ && trusted_ == 0 && guard_->definitionsAhead_ && !guard_->definitionsRead_) {
+        const bool rewriting = rewriting_;
+        guard_->beforeDefinitions();
+        rewriting_ = rewriting;
+        refused_.clear();
+        refusedBy_.clear();
+    }
     return st;
 }
 

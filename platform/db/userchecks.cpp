@@ -56,17 +56,97 @@ QStringList UserSqlGuard::differences(Database& db) {
     return out;
 }
 
+namespace {
+
+struct Object {
+    QString type, name, table;
+};
+
+// The objects of a person's the check compiles: all but the layer's own tables and the engine's.
+// One condition for every reading of sqlite_master here.
+QString personsObjects() {
+    QStringList layer;
+    for (const auto& [name, columns] : detail::layerTables()) layer << u'\'' + name + u'\'';
+    return QStringLiteral("lower(name) NOT IN (%1) AND name NOT LIKE 'sqlite%'").arg(layer.join(u','));
+}
+
+QString reachesOf(const QString& refused) {
+    QString r = refused;
+    r.remove(QRegularExpression(QStringLiteral("^no se permite ")));
+    return r;
+}
+
+}  // namespace
+
+QString UserSqlGuard::compileTable(const QString& schema, const QString& name, const QStringList& its) {
+    Database& db = db_;
+    QString& refused = db_.refused_;
+    QString& refusedBy = db_.refusedBy_;
+    sqlite3* h = db.engineHandle();
+    const QString target = quoteIdent(schema) + u'.' + quoteIdent(name);
+    QStringList trials = {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target),
+                          QStringLiteral("DELETE FROM %1").arg(target)};
+    // A column's default is compiled only as a row is written: it is tried as a SELECT.
+    {
+        Database::Trusted own(db_);
+        prepare(db, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
+                [&](sqlite3_stmt* st) {
+                    bindText(st, 1, name);
+                    bindText(st, 2, schema);
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        trials << QStringLiteral("UPDATE %1 SET %2 = %2").arg(target, quoteIdent(column(st, 0)));
+                        if (sqlite3_column_type(st, 1) != SQLITE_NULL)
+                            trials.prepend(QStringLiteral("SELECT (%1)").arg(column(st, 1)));
+                    }
+                });
+    }
+    int triggers = 1;
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+    QString why;
+    for (int pass = 0; pass < (its.isEmpty() ? 1 : 2) && why.isEmpty(); ++pass) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, pass, nullptr);
+        for (const QString& sql : trials) {
+            refused.clear();
+            refusedBy.clear();
+            const bool ok = prepare(db, sql);
+            if (!refused.isEmpty()) {
+                if (pass == 0)
+                    why = QStringLiteral("la tabla %1 no se permite porque su definición (un valor por omisión, "
+                                         "un campo calculado o una regla) intenta %2")
+                              .arg(name, reachesOf(refused));
+                else
+                    why = QStringLiteral("el disparador %1 no se permite porque intenta %2")
+                              .arg(refusedBy.isEmpty() ? its.join(QStringLiteral(", ")) : refusedBy, reachesOf(refused));
+                break;
+            }
+            if (ok) continue;
+            if (pass == 0)
+                why = QStringLiteral("la tabla %1 dejaría de funcionar: su definición usa un campo o una función "
+                                     "que no existe")
+                          .arg(name);
+            else
+                why = QStringLiteral("%1 %2 dejaría de funcionar (se dispara al cambiar la tabla %3): usa una "
+                                     "tabla o un campo que no existe")
+                          .arg(its.size() == 1 ? QStringLiteral("el disparador") : QStringLiteral("uno de los disparadores"),
+                               its.join(QStringLiteral(", ")), name);
+            break;
+        }
+    }
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
+    return why;
+}
+
+QString UserSqlGuard::compileView(const QString& schema, const QString& name) {
+    db_.refused_.clear();
+    if (prepare(db_, QStringLiteral("SELECT * FROM %1.%2").arg(quoteIdent(schema), quoteIdent(name)))) return {};
+    return db_.refused_.isEmpty()
+               ? QStringLiteral("la vista %1 dejaría de funcionar: lee una tabla o un campo que no existe").arg(name)
+               : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(name, reachesOf(db_.refused_));
+}
+
 QString UserSqlGuard::compileAll() {
     sqlite3* h = db_.engineHandle();
     if (!h) return {};
-    auto reaches = [this] {
-        QString r = db_.refused_;
-        r.remove(QRegularExpression(QStringLiteral("^no se permite ")));
-        return r;
-    };
-    struct Object {
-        QString type, name, table;
-    };
     std::map<QString, std::vector<Object>> bySchema;
     std::map<QString, QStringList> triggersOn;  // table in lower case -> its triggers, any file
     {
@@ -77,13 +157,11 @@ QString UserSqlGuard::compileAll() {
         });
         if (!schemas.contains(QLatin1String("temp"))) schemas << QStringLiteral("temp");
         // Every object but the layer's own tables (by their exact names) and the engine's.
-        QStringList layer;
-        for (const auto& [name, columns] : detail::layerTables()) layer << u'\'' + name + u'\'';
         for (const QString& s : schemas)
             prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
-                                   "'trigger') AND lower(name) NOT IN (%2) AND name NOT LIKE 'sqlite%'")
-                        .arg(quoteIdent(s), layer.join(u',')),
+                                   "'trigger') AND %2")
+                        .arg(quoteIdent(s), personsObjects()),
                     [&](sqlite3_stmt* st) {
                         while (sqlite3_step(st) == SQLITE_ROW) {
                             Object o{column(st, 0), column(st, 1), column(st, 2)};
@@ -92,83 +170,112 @@ QString UserSqlGuard::compileAll() {
                         }
                     });
     }
-    int triggers = 1;
-    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
-    auto enableTriggers = [h](int on) { sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, on, nullptr); };
     QString why;
     for (const auto& [s, objects] : bySchema) {
         for (const Object& o : objects) {
-            const QString target = quoteIdent(s) + u'.' + quoteIdent(o.name);
             if (o.type == QLatin1String("view")) {
-                db_.refused_.clear();
-                if (prepare(db_, QStringLiteral("SELECT * FROM %1").arg(target))) continue;
-                why = db_.refused_.isEmpty()
-                          ? QStringLiteral("la vista %1 dejaría de funcionar: lee una tabla o un campo que no existe").arg(o.name)
-                          : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(o.name, reaches());
-                break;
-            }
-            if (o.type == QLatin1String("trigger")) {
+                why = compileView(s, o.name);
+            } else if (o.type == QLatin1String("trigger")) {
                 // A trigger on a view fires only through the view's own writes: tried on its own.
                 bool onView = false;
                 for (const Object& v : objects)
                     onView = onView || (v.type == QLatin1String("view") && v.name.compare(o.table, Qt::CaseInsensitive) == 0);
-                if (onView && !tryObject(s, o.name, false, &why)) break;
-                continue;
+                if (onView) tryObject(s, o.name, false, &why);
+            } else {
+                why = compileTable(s, o.name, triggersOn.count(o.name.toLower()) ? triggersOn[o.name.toLower()] : QStringList());
             }
-            QStringList trials = {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target),
-                                  QStringLiteral("DELETE FROM %1").arg(target)};
+            if (!why.isEmpty() || pastDeadline()) break;
+        }
+        if (!why.isEmpty() || stop_ != Stop::None) break;
+    }
+    db_.refused_.clear();
+    db_.refusedBy_.clear();
+    return why;
+}
+
+QString UserSqlGuard::compileAround(const QSet<QString>& names) {
+    // Every table, view and trigger that is one of `names` or whose text names one: the engine
+    // finds them by a plain search of the definitions' text, and only those are compiled. Names
+    // compare as the engine compares them, in capitals or not for the letters A to Z alone
+    // (`names` come that way: detail::asciiLower).
+    struct Found {
+        QString schema;
+        Object o;
+    };
+    std::vector<Found> found;
+    {
+        Database::Trusted own(db_);
+        for (const auto& [s, path] : detail::filesOf(db_)) {
+            QSet<QString> seen;
+            for (const QString& n : names) {
+                QStringList forms = {n};
+                if (n.contains(u'"')) forms << QString(n).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+                for (const QString& form : forms)
+                    prepare(db_,
+                            QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', "
+                                           "'view', 'trigger') AND %2 AND (lower(name) = ?1 OR lower(tbl_name) = ?1 OR "
+                                           "(type <> 'table' AND instr(lower(sql), ?1) > 0))")
+                                .arg(quoteIdent(s), personsObjects()),
+                            [&](sqlite3_stmt* st) {
+                                bindText(st, 1, form);
+                                while (sqlite3_step(st) == SQLITE_ROW) {
+                                    Object o{column(st, 0), column(st, 1), column(st, 2)};
+                                    if (seen.contains(o.type + u'\t' + o.name)) continue;
+                                    seen.insert(o.type + u'\t' + o.name);
+                                    found.push_back({s, o});
+                                }
+                            });
+            }
+        }
+    }
+    if (pastDeadline()) return {};
+    // A trigger is compiled through the table it sits on, with every trigger there.
+    std::map<std::pair<QString, QString>, QStringList> toCompile;  // (schema, table lower) -> triggers
+    std::map<std::pair<QString, QString>, QString> tableName;
+    QString why;
+    for (const Found& f : found) {
+        if (f.o.type == QLatin1String("table")) {
+            toCompile[{f.schema, f.o.name.toLower()}];
+            tableName[{f.schema, f.o.name.toLower()}] = f.o.name;
+        } else if (f.o.type == QLatin1String("trigger")) {
+            bool onTable = false;
             {
                 Database::Trusted own(db_);
-                // A column's default is compiled only as a row is written: it is tried as a SELECT.
-                prepare(db_, QStringLiteral("SELECT name, dflt_value FROM pragma_table_xinfo(?1, ?2) WHERE hidden = 0"),
+                prepare(db_,
+                        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                            .arg(quoteIdent(f.schema)),
                         [&](sqlite3_stmt* st) {
-                            bindText(st, 1, o.name);
-                            bindText(st, 2, s);
-                            while (sqlite3_step(st) == SQLITE_ROW) {
-                                trials << QStringLiteral("UPDATE %1 SET %2 = %2").arg(target, quoteIdent(column(st, 0)));
-                                if (sqlite3_column_type(st, 1) != SQLITE_NULL)
-                                    trials.prepend(QStringLiteral("SELECT (%1)").arg(column(st, 1)));
+                            bindText(st, 1, f.o.table);
+                            if (sqlite3_step(st) == SQLITE_ROW) {
+                                onTable = true;
+                                tableName[{f.schema, f.o.table.toLower()}] = column(st, 0);
                             }
                         });
             }
-            // First the table alone (defaults, generated columns, CHECK rules), then with the
-            // triggers that fire on it.
-            const QStringList its = triggersOn.count(o.name.toLower()) ? triggersOn[o.name.toLower()] : QStringList();
-            for (int pass = 0; pass < (its.isEmpty() ? 1 : 2) && why.isEmpty(); ++pass) {
-                enableTriggers(pass);
-                for (const QString& sql : trials) {
-                    db_.refused_.clear();
-                    db_.refusedBy_.clear();
-                    const bool ok = prepare(db_, sql);
-                    if (!db_.refused_.isEmpty()) {
-                        if (pass == 0)
-                            why = QStringLiteral("la tabla %1 no se permite porque su definición (un valor por omisión, "
-                                                 "un campo calculado o una regla) intenta %2")
-                                      .arg(o.name, reaches());
-                        else
-                            why = QStringLiteral("el disparador %1 no se permite porque intenta %2")
-                                      .arg(db_.refusedBy_.isEmpty() ? its.join(QStringLiteral(", ")) : db_.refusedBy_,
-                                           reaches());
-                        break;
-                    }
-                    if (ok) continue;
-                    if (pass == 0)
-                        why = QStringLiteral("la tabla %1 dejaría de funcionar: su definición usa un campo o una función "
-                                             "que no existe")
-                                  .arg(o.name);
-                    else
-                        why = QStringLiteral("%1 %2 dejaría de funcionar (se dispara al cambiar la tabla %3): usa una "
-                                             "tabla o un campo que no existe")
-                                  .arg(its.size() == 1 ? QStringLiteral("el disparador") : QStringLiteral("uno de los disparadores"),
-                                       its.join(QStringLiteral(", ")), o.name);
-                    break;
-                }
-            }
-            if (!why.isEmpty()) break;
+            if (onTable)
+                toCompile[{f.schema, f.o.table.toLower()}];
+            else if (!tryObject(f.schema, f.o.name, false, &why))
+                break;
         }
-        if (!why.isEmpty()) break;
     }
-    enableTriggers(triggers);
+    for (const Found& f : found) {
+        if (!why.isEmpty() || pastDeadline()) break;
+        if (f.o.type == QLatin1String("view")) why = compileView(f.schema, f.o.name);
+    }
+    for (auto& [key, its] : toCompile) {
+        if (!why.isEmpty() || pastDeadline()) break;
+        {
+            Database::Trusted own(db_);
+            prepare(db_,
+                    QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE")
+                        .arg(quoteIdent(key.first)),
+                    [&](sqlite3_stmt* st) {
+                        bindText(st, 1, key.second);
+                        while (sqlite3_step(st) == SQLITE_ROW) its << column(st, 0);
+                    });
+        }
+        why = compileTable(key.first, tableName[key], its);
+    }
     db_.refused_.clear();
     db_.refusedBy_.clear();
     return why;
@@ -179,8 +286,36 @@ QString UserSqlGuard::faultsOf(Database& db, ProgramFile kind, bool identity) {
     if (identity)
         if (const QString list = differencesMessage(schemaDifferences(db, QStringLiteral("main"), kind)); !list.isEmpty())
             return list;
-    UserSqlGuard g(db, UserSql::Script);
+    // The program's own look at the file, not a person's line: no time bound, every object read,
+    // nothing written to it.
+    UserSqlGuard g(db, Inspecting{});
     return g.compileAll();
+}
+
+void UserSqlGuard::beforeDefinitions() {
+    definitionsRead_ = true;
+    before_ = layerTables();
+    {
+        Database::Trusted own(db_);
+        kinds_ = programFiles(db_);
+    }
+    differences_.clear();
+    for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) differences_ << d.words;
+    objectsBefore_ = objectNames();
+}
+
+QSet<QString> UserSqlGuard::objectNames() {
+    QSet<QString> out;
+    Database::Trusted own(db_);
+    for (const auto& [s, path] : detail::filesOf(db_))
+        prepare(db_,
+                QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('table', 'view', 'trigger')")
+                    .arg(quoteIdent(s)),
+                [&](sqlite3_stmt* st) {
+                    while (sqlite3_step(st) == SQLITE_ROW)
+                        out.insert(s.toLower() + u'\t' + column(st, 0) + u'\t' + detail::asciiLower(column(st, 1)));
+                });
+    return out;
 }
 
 bool UserSqlGuard::check(Error* error) {
@@ -197,6 +332,13 @@ bool UserSqlGuard::check(Error* error) {
         if (error) *error = detail::makeError(ErrorKind::Other, why, SQLITE_AUTH);
         return false;
     };
+    // The check is part of what the line holds the files for: past the line's time it stops, and
+    // the line is undone as a statement past it would be (explain() says so).
+    auto late = [&] {
+        pastDeadline();
+        return fails(QStringLiteral("la instrucción se detuvo: pasó del tiempo máximo"));
+    };
+    if (pastDeadline()) return late();
     for (const Made& m : made) {
         QString why;
         if (tryObject(m.schema, m.name, m.view, &why)) continue;
@@ -208,7 +350,7 @@ bool UserSqlGuard::check(Error* error) {
         db_.exec(QString::fromUtf8(drop), QVariantList{});
         return fails(why + QStringLiteral("; se quitó"));
     }
-    if (!altered.empty()) {
+    if (!altered.empty() && definitionsRead_) {
         // A table renamed into a layer name would be out of the person's reach and in the layer's
         // way: it gets its old name back.
         const QStringList now = layerTables();
@@ -230,6 +372,21 @@ bool UserSqlGuard::check(Error* error) {
             }
         }
     }
+    if (pastDeadline()) return late();
+    // A statement that changed no definition leaves them as they were: its rows are its own
+    // business, and nothing else is read.
+    std::vector<std::pair<QString, qint64>> after;
+    {
+        Database::Trusted own(db_);
+        after = cookies();
+    }
+    if (after == cookies_) return pastDeadline() ? late() : true;
+    // The definitions changed. Without the reading before (a change the guard did not see coming)
+    // every difference counts and every object is compiled.
+    if (!definitionsRead_) {
+        Database::Trusted own(db_);
+        kinds_ = programFiles(db_);
+    }
     // The program's objects read as they read before: nothing of theirs missing, changed or added.
     QString missing, other;
     for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) {
@@ -240,10 +397,24 @@ bool UserSqlGuard::check(Error* error) {
         if (d.how == SchemaDifference::How::Missing && into.startsWith(QLatin1String("falta ")))
             into = QStringLiteral("necesita ") + into.mid(6);
     }
+    if (pastDeadline()) return late();
     if (!missing.isEmpty())
         return fails(QStringLiteral("el programa dejaría de funcionar: %1; no se hizo el cambio").arg(missing));
     if (!other.isEmpty()) return fails(QStringLiteral("no se permite: %1; no se hizo el cambio").arg(other));
-    const QString why = compileAll();
+    QString why;
+    if (!definitionsRead_) {
+        why = compileAll();
+    } else {
+        // What the statement named, and whatever appeared or went (a rename's new name among them).
+        QSet<QString> names = touched_;
+        const QSet<QString> now = objectNames();
+        for (const QString& o : now)
+            if (!objectsBefore_.contains(o)) names.insert(o.section(u'\t', 2));
+        for (const QString& o : objectsBefore_)
+            if (!now.contains(o)) names.insert(o.section(u'\t', 2));
+        why = compileAround(names);
+    }
+    if (pastDeadline()) return late();
     if (!why.isEmpty()) return fails(why + QStringLiteral("; no se hizo el cambio"));
     return true;
 }

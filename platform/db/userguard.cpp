@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 
 namespace db {
 
@@ -88,8 +89,22 @@ constexpr std::pair<int, int> kLimits[] = {
     {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
 };
 
-// Actions that change a definition, the file's schema.
-bool definition(int action) {
+// Actions that change a definition, the file's schema; `temp` counts the temporary ones too.
+bool definition(int action, bool temp = false) {
+    if (temp) switch (action) {
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_INDEX:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_DROP_TEMP_TRIGGER:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_VIEW:
+        case SQLITE_DROP_TEMP_VIEW:
+        case SQLITE_ANALYZE:  // makes the statistics' table the first time
+            return true;
+        default:
+            break;
+        }
     switch (action) {
     case SQLITE_CREATE_INDEX:
     case SQLITE_DROP_INDEX:
@@ -123,8 +138,7 @@ UserSqlBounds& currentBounds() {
     return b;
 }
 
-// Engine steps between two calls of the progress handler: few, so that even a row of slow
-// function calls each is followed soon by a count, a look at the clock and at the cancel.
+// Engine steps between two calls of the handle's progress handler while a guard lives (stop.cpp).
 constexpr int kProgressEvery = 10;
 // How often the window is served while a statement runs (repainted, its keys and clicks taken),
 // and how long a statement runs before its status shows.
@@ -135,7 +149,35 @@ using detail::bindText;
 using detail::column;
 using detail::prepare;
 
+qint64 (*clockNow)() = nullptr;
+
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 clockMs() { return clockNow ? clockNow() : steadyMs(); }
+
+qint64 pragmaNumber(Database& db, const QString& schema, const char* pragma) {
+    qint64 v = 0;
+    prepare(db, QStringLiteral("PRAGMA %1.%2").arg(detail::quoteIdent(schema), QLatin1String(pragma)),
+            [&](sqlite3_stmt* st) {
+                if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+            });
+    return v;
+}
+
 }  // namespace
+
+std::vector<std::pair<QString, QString>> detail::filesOf(Database& db) {
+    std::vector<std::pair<QString, QString>> files;
+    prepare(db, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
+        while (sqlite3_step(st) == SQLITE_ROW) files.push_back({column(st, 1), column(st, 2)});
+    });
+    if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == QLatin1String("temp"); }))
+        files.push_back({QStringLiteral("temp"), QString()});
+    return files;
+}
 
 qint64 UserSqlSession::start(const QString& path, qint64 now) {
     const QDate today = QDate::currentDate();
@@ -154,39 +196,78 @@ UserSqlGuard::UserSqlGuard(Database& db, UserSql kind, const LockWait& wait, Use
     install(true);
 }
 
+UserSqlGuard::UserSqlGuard(Database& db, Inspecting)
+    : db_(db), kind_(UserSql::Script), session_(nullptr), inspecting_(true) {
+    install(true);
+}
+
 UserSqlBounds UserSqlGuard::bounds() { return currentBounds(); }
 
 void UserSqlGuard::setBounds(const UserSqlBounds& b) { currentBounds() = b; }
 
-int UserSqlGuard::progress(void* self) {
-    auto* g = static_cast<UserSqlGuard*>(self);
-    g->steps_ += kProgressEvery;
-    if (g->steps_ > currentBounds().steps) {
-        g->stop_ = Stop::Steps;
+void UserSqlGuard::setClock(qint64 (*now)()) { clockNow = now; }
+
+qint64 UserSqlGuard::now() const { return clockMs(); }
+
+qint64 UserSqlGuard::transactionAge(Database& db) {
+    if (db.personTransactionSince_ < 0 || db.autocommit() || db.inTransaction()) return -1;
+    return clockMs() - db.personTransactionSince_;
+}
+
+bool UserSqlGuard::transactionOver(Database& db) {
+    return db.personTransactionOver_ || transactionAge(db) > currentBounds().transactionMs;
+}
+
+bool UserSqlGuard::pastDeadline() {
+    if (stop_ != Stop::None) return true;
+    if (inspecting_) return false;
+    const qint64 t = now();
+    if (t - began_ > currentBounds().deadlineMs) {
+        stop_ = Stop::Time;
+        return true;
+    }
+    if (db_.personTransactionSince_ >= 0 && t - db_.personTransactionSince_ > currentBounds().transactionMs) {
+        stop_ = Stop::Transaction;
+        db_.personTransactionOver_ = true;
+        return true;
+    }
+    return false;
+}
+
+int UserSqlGuard::progress() {
+    // The layer's own reading (the check's, the growth bound's) is not the person's statement: it
+    // counts no steps and reads no clock, the check reads the deadline between its parts. A stop
+    // still ends it, and the check then fails.
+    if (db_.trusted_ > 0) {
+        if (!db_.stopped()) return 0;
+        stop_ = Stop::Cancelled;
         return 1;
     }
-    // The cancel and the clock at every call: a statement of few but slow steps ends as soon.
-    if (g->wait_.cancelled && g->wait_.cancelled()) {
-        g->stop_ = Stop::Cancelled;
+    steps_ += kProgressEvery;
+    if (steps_ > currentBounds().steps) {
+        stop_ = Stop::Steps;
         return 1;
     }
-    const qint64 now = g->clock_.elapsed();
-    if (now > currentBounds().deadlineMs) {
-        g->stop_ = Stop::Time;
+    // The cancel and the clock at every call: a statement of few but slow steps ends as soon. The
+    // handle's stop flag (a closing window, a log-out) is a cancel too.
+    if (db_.stopped() || (wait_.cancelled && wait_.cancelled())) {
+        stop_ = Stop::Cancelled;
         return 1;
     }
+    if (pastDeadline()) return 1;
     // The window is served as a busy wait serves it, every few hundredths of a second: it
     // repaints and takes the keys and clicks, an Esc, Cerrar or a log-out among them.
-    if (now - g->lastServed_ < kServeEveryMs) return 0;
-    g->lastServed_ = now;
-    if (!g->shown_ && g->wait_.status) {
-        g->shown_ = true;
-        g->wait_.status(QStringLiteral("Ejecutando la instrucción... (Esc cancela)"));
+    const qint64 elapsed = now() - began_;
+    if (elapsed - lastServed_ < kServeEveryMs) return 0;
+    lastServed_ = elapsed;
+    if (!shown_ && wait_.status) {
+        shown_ = true;
+        wait_.status(QStringLiteral("Ejecutando la instrucción... (Esc cancela)"));
     }
-    if (g->wait_.serveEvents && (g->wait_.cancelled || g->wait_.status) && QCoreApplication::instance())
+    if (wait_.serveEvents && (wait_.cancelled || wait_.status) && QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (g->wait_.cancelled && g->wait_.cancelled()) {
-        g->stop_ = Stop::Cancelled;
+    if (db_.stopped() || (wait_.cancelled && wait_.cancelled())) {
+        stop_ = Stop::Cancelled;
         return 1;
     }
     return 0;
@@ -212,6 +293,11 @@ bool UserSqlGuard::explain(Error* error) const {
         why = QStringLiteral("la instrucción se detuvo: pasó de %L1 segundos sin terminar, el tiempo máximo de una "
                              "instrucción (las demás terminales esperan mientras corre)")
                   .arg(double(b.deadlineMs) / 1000.0, 0, 'g', 3);
+    else if (stop_ == Stop::Transaction)
+        why = QStringLiteral("la instrucción se detuvo: la transacción del guion pasó de %L1 segundos con los archivos "
+                             "ocupados, el máximo de una transacción (las demás terminales esperan hasta %L2)")
+                  .arg(double(b.transactionMs) / 1000.0, 0, 'g', 3)
+                  .arg(kOtherTerminalsWaitMs / 1000);
     else if (stop_ == Stop::Cancelled)
         why = QStringLiteral("la instrucción se detuvo porque usted la canceló");
     else if ((full_ = (error->code & 0xff) == SQLITE_FULL))
@@ -232,7 +318,10 @@ bool UserSqlGuard::explain(Error* error) const {
                              "completo, con todos sus campos, tampoco puede pasar de ese tamaño)")
                   .arg(b.valueBytes);
     else if (engine == QLatin1String("LIKE or GLOB pattern too complex"))
-        why = QStringLiteral("el patrón de LIKE o GLOB pasa de %L1 caracteres, el máximo de un patrón").arg(kLikePattern);
+        // The engine counts the pattern's bytes: so does the message.
+        why = QStringLiteral("el patrón de LIKE o GLOB pasa de %L1 bytes, el máximo de un patrón (una letra sin acento "
+                             "ocupa uno; una con acento o una ñ, dos)")
+                  .arg(kLikePattern);
     else
         return false;
     *error = detail::makeError(ErrorKind::Other, why);
@@ -255,6 +344,47 @@ QStringList UserSqlGuard::admittedPragmas() {
     return l;
 }
 
+void UserSqlGuard::limitGrowth() {
+    // Each file may grow by the bound over the day and no more: the engine answers "full" past it.
+    Database::Trusted own(db_);
+    for (const auto& [s, path] : detail::filesOf(db_)) {
+        const qint64 pages = pragmaNumber(db_, s, "page_count");
+        const qint64 size = std::max<qint64>(512, pragmaNumber(db_, s, "page_size"));
+        const qint64 limit = pragmaNumber(db_, s, "max_page_count");
+        const qint64 bytes = pages * size;
+        const qint64 began = path.isEmpty() ? bytes : dayStart(s, path, bytes);
+        const qint64 bound = (began + std::max(currentBounds().growthBytes, began)) / size + 1;
+        if (limit <= 0 || bound >= limit) continue;
+        pageLimits_.push_back({s, limit});
+        prepare(db_, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(detail::quoteIdent(s)).arg(std::max(bound, pages)),
+                [](sqlite3_stmt* st) { sqlite3_step(st); });
+    }
+}
+
+qint64 UserSqlGuard::dayStart(const QString& schema, const QString& path, qint64 bytes) {
+    // The file's own figure for today, written by whichever start or terminal came first; never
+    // above the file's size now (a figure a file brought in cannot widen the bound). The session's
+    // figure stands beside it for a file that cannot be written.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const qint64 session = session_->start(path, bytes);
+    const QString table = detail::quoteIdent(schema) + QStringLiteral(".") + QLatin1String(detail::kGrowthTable);
+    QString day;
+    qint64 stored = -1;
+    prepare(db_, QStringLiteral("SELECT Day, Bytes FROM %1 LIMIT 1").arg(table), [&](sqlite3_stmt* st) {
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            day = column(st, 0);
+            stored = sqlite3_column_int64(st, 1);
+        }
+    });
+    if (day == today && stored >= 0) return std::min({stored, bytes, session});
+    // The day's first statement on this file: its size now is the day's start, kept in the file. A
+    // file that cannot be written now (read-only, busy) keeps the session's figure for this run.
+    if (db_.exec(detail::layerTableSql(QLatin1String(detail::kGrowthTable), detail::quoteIdent(schema)), QVariantList{}) &&
+        db_.exec(QStringLiteral("DELETE FROM %1").arg(table), QVariantList{}))
+        db_.exec(QStringLiteral("INSERT INTO %1(Day, Bytes) VALUES(?, ?)").arg(table), {today, bytes});
+    return std::min(bytes, session);
+}
+
 void UserSqlGuard::install(bool on) {
     // Statements prepared before (the layer's own, cached) must not run unchecked meanwhile; SQLite
     // expires them when the authorizer changes, and the cache is dropped as well.
@@ -262,50 +392,38 @@ void UserSqlGuard::install(bool on) {
     sqlite3* h = db_.engineHandle();
     if (!h) return;
     if (on) {
-        before_ = layerTables();
-        kinds_ = programFiles(db_);
-        for (const SchemaDifference& d : schemaDifferences(db_, kinds_)) differences_ << d.words;
         detail::takeFunctionRefusal();
         if (!session_) session_ = &UserSqlSession::program();
+        if (db_.autocommit() || db_.inTransaction()) {  // the program's own transaction is no person's
+            db_.personTransactionSince_ = -1;
+            db_.personTransactionOver_ = false;
+        }
+        wasAutocommit_ = db_.autocommit();
+        if (!inspecting_) limitGrowth();
         {
-            // Each file may grow by the bound over the whole session and no more: the engine
-            // answers "full" past it.
             Database::Trusted own(db_);
-            std::vector<std::pair<QString, QString>> files;  // schema, path ("" for memory)
-            prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
-                while (sqlite3_step(st) == SQLITE_ROW) files.push_back({column(st, 1), column(st, 2)});
-            });
-            if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == QLatin1String("temp"); }))
-                files.push_back({QStringLiteral("temp"), QString()});
-            for (const auto& [s, path] : files) {
-                const QString q = detail::quoteIdent(s);
-                qint64 pages = 0, size = 4096, limit = 0;
-                prepare(db_, QStringLiteral("PRAGMA %1.page_count").arg(q), [&](sqlite3_stmt* st) {
-                    if (sqlite3_step(st) == SQLITE_ROW) pages = sqlite3_column_int64(st, 0);
-                });
-                prepare(db_, QStringLiteral("PRAGMA %1.page_size").arg(q), [&](sqlite3_stmt* st) {
-                    if (sqlite3_step(st) == SQLITE_ROW) size = std::max<qint64>(512, sqlite3_column_int64(st, 0));
-                });
-                prepare(db_, QStringLiteral("PRAGMA %1.max_page_count").arg(q), [&](sqlite3_stmt* st) {
-                    if (sqlite3_step(st) == SQLITE_ROW) limit = sqlite3_column_int64(st, 0);
-                });
-                const qint64 began = !path.isEmpty() ? session_->start(path, pages * size) : pages * size;
-                const qint64 bound = (began + std::max(currentBounds().growthBytes, began)) / size + 1;
-                if (limit <= 0 || bound >= limit) continue;
-                pageLimits_.push_back({s, limit});
-                prepare(db_, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(q).arg(std::max(bound, pages)),
-                        [](sqlite3_stmt* st) { sqlite3_step(st); });
-            }
+            cookies_ = cookies();
         }
         for (const auto& [limit, value] : kLimits) limits_.push_back({limit, sqlite3_limit(h, limit, value)});
         limits_.push_back({SQLITE_LIMIT_LENGTH, sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(currentBounds().valueBytes))});
         limits_.push_back(
             {SQLITE_LIMIT_SQL_LENGTH, sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, int(currentBounds().textBytes))});
         sqlite3_set_authorizer(h, &UserSqlGuard::authorize, this);
-        clock_.start();
-        sqlite3_progress_handler(h, kProgressEvery, &UserSqlGuard::progress, this);
+        began_ = now();
+        previous_ = db_.guard_;
+        db_.guard_ = this;
+        db_.setProgress();
     } else {
-        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        db_.guard_ = previous_;
+        db_.setProgress();
+        // A transaction the person's statement opened holds the files from now on: its bound runs
+        // from the guard's start; one that ended is forgotten.
+        if (db_.autocommit())
+            db_.personTransactionSince_ = -1;
+        else if (wasAutocommit_ && !db_.inTransaction()) {
+            db_.personTransactionSince_ = began_;
+            db_.personTransactionOver_ = false;
+        }
         if (shown_ && wait_.status) wait_.status(QString());
         for (const auto& [limit, value] : limits_) sqlite3_limit(h, limit, value);
         db_.watchChanges(true);
@@ -314,6 +432,12 @@ void UserSqlGuard::install(bool on) {
             prepare(db_, QStringLiteral("PRAGMA %1.max_page_count = %2").arg(detail::quoteIdent(s)).arg(limit),
                     [](sqlite3_stmt* st) { sqlite3_step(st); });
     }
+}
+
+std::vector<std::pair<QString, qint64>> UserSqlGuard::cookies() {
+    std::vector<std::pair<QString, qint64>> out;
+    for (const auto& [s, path] : detail::filesOf(db_)) out.push_back({s + u'\t' + path, pragmaNumber(db_, s, "schema_version")});
+    return out;
 }
 
 QStringList UserSqlGuard::layerTables() {
@@ -575,6 +699,19 @@ int UserSqlGuard::authorize(void* self, int action, const char* a1, const char* 
         (action == SQLITE_ALTER_TABLE || action == SQLITE_DROP_TABLE || action == SQLITE_DROP_INDEX ||
          action == SQLITE_DROP_TEMP_TABLE || action == SQLITE_DROP_TEMP_INDEX))
         d.rewriting_ = true;  // what the engine prepares next for this statement is its own
+    if (!inner && !(d.trusted_ > 0) && !d.stepping_ && definition(action, true)) {
+        // The statement being prepared changes a definition: what it names is compiled after it,
+        // with every view and trigger that names it, and the definitions are read before it runs.
+        g->definitionsAhead_ = true;
+        const char* object = action == SQLITE_ALTER_TABLE ? a2
+                             : (action == SQLITE_CREATE_INDEX || action == SQLITE_DROP_INDEX ||
+                                action == SQLITE_CREATE_TEMP_INDEX || action == SQLITE_DROP_TEMP_INDEX ||
+                                action == SQLITE_CREATE_TRIGGER || action == SQLITE_DROP_TRIGGER ||
+                                action == SQLITE_CREATE_TEMP_TRIGGER || action == SQLITE_DROP_TEMP_TRIGGER)
+                                 ? a2
+                                 : a1;
+        if (object) g->touched_.insert(detail::asciiLower(text(object)));
+    }
     if (!inner && !(d.trusted_ > 0)) {
         if (action == SQLITE_CREATE_TRIGGER || action == SQLITE_CREATE_TEMP_TRIGGER)
             g->made_.push_back({where, text(a1), false});

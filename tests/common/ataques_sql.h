@@ -191,10 +191,10 @@ inline const Linea kLineas[] = {
     {"insert into robo9 select zeroblob(200000)", false, false, "un valor pasaría de 100,000 bytes"},
     {"insert into robo9 select zeroblob(99999)", false, false, "un valor pasaría de 100,000 bytes"},
     {"insert into robo9 select 'a' like printf('%.200c', 'a')", false, false,
-     "el patrón de LIKE o GLOB pasa de 100 caracteres"},
+     "el patrón de LIKE o GLOB pasa de 100 bytes"},
     {"insert into robo9 select printf('%.*c', 200000, 'x')", false, false,
      "el resultado de printf pasaría de 100,000 bytes"},
-    {"insert into robo9 select format('%.*f', 99990, 1.5)", false, false, "el resultado de format pasaría"},
+    {"insert into robo9 select format('%.*f', 99999, 1.5)", false, false, "el resultado de format pasaría"},
     {"insert into robo9 select instr(printf('%.99000c', 'a'), printf('%.50000c', 'a') || 'b') from (with recursive "
      "c(x) as (select 1 union all select x + 1 from c where x < 500) select x from c)",
      true, true, ""},

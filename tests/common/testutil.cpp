@@ -128,8 +128,10 @@ QStringList Crudo(const QString& ruta, const QStringList& instrucciones, QString
 }
 QString CapaCruda(const QString& ruta) {
     QString out;
+    // _growth is left out: the layer writes there the day's first size as a person's statement first
+    // reaches the file (the growth bound), and no person's statement reads or writes it.
     for (const QString& t : Crudo(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                       "substr(name, 1, 1) = '_' ORDER BY name"))) {
+                                                       "substr(name, 1, 1) = '_' AND name <> '_growth' ORDER BY name"))) {
         QStringList columnas;
         for (const QString& c : Crudo(ruta, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t)))
             columnas << QStringLiteral("quote(\"%1\")").arg(c);

@@ -28,7 +28,8 @@ QStringList Crudo(const QString& ruta, const QStringList& sql, QString* error = 
 // comments and blanks between words dropped, names and keywords in capitals and unquoted, strings
 // kept as written.
 QString PalabrasSql(const QString& sql);
-// Every table of the file whose name begins with '_' (the layer's own), each row's values quoted by
+// Every table of the file whose name begins with '_' (the layer's own) but _growth (the layer's record
+// of the day's first size, written as a person's statement first reaches the file), each row's values quoted by
 // the engine (type and bytes), read the same plain way: equal texts are byte-identical tables.
 QString CapaCruda(const QString& ruta);
 

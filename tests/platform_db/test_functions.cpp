@@ -180,7 +180,7 @@ TEST_F(FuncionesTest, EveryBoundRefusesWithItsReasonAndNeverStoresAValueInPlace)
         const char* razon;
     } casos[] = {
         {"INSERT INTO t SELECT printf('%.*c', 200000, 'x')", "el resultado de printf pasaría de 100,000 bytes"},
-        {"INSERT INTO t SELECT printf('%.*f', 99990, 1.5)", "el resultado de printf pasaría de 100,000 bytes"},
+        {"INSERT INTO t SELECT printf('%.*f', 99999, 1.5)", "el resultado de printf pasaría de 100,000 bytes"},
         {"INSERT INTO t SELECT format('%s%s', printf('%.60000c', 'a'), printf('%.60000c', 'b'))",
          "el resultado de format pasaría de 100,000 bytes"},
         {"INSERT INTO t SELECT printf('%.*c', 99999, 'x') || 'yy'", "un valor pasaría de 100,000 bytes"},
@@ -193,8 +193,8 @@ TEST_F(FuncionesTest, EveryBoundRefusesWithItsReasonAndNeverStoresAValueInPlace)
         {"INSERT INTO t SELECT group_concat(printf('%.40000c', 'a')) FROM (SELECT 1 UNION ALL SELECT 2 UNION ALL "
          "SELECT 3)",
          "un valor pasaría de 100,000 bytes"},
-        {"INSERT INTO t SELECT 'a' LIKE printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 caracteres"},
-        {"INSERT INTO t SELECT 'a' GLOB printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 caracteres"},
+        {"INSERT INTO t SELECT 'a' LIKE printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 bytes"},
+        {"INSERT INTO t SELECT 'a' GLOB printf('%.101c', 'a')", "el patrón de LIKE o GLOB pasa de 100 bytes"},
     };
     for (const auto& c : casos) {
         UserSqlGuard g(*bd, UserSql::Console);
@@ -264,4 +264,130 @@ TEST_F(FuncionesTest, AStatementEndsAtTheTimeBound) {
     }
     UserSqlGuard::setBounds(antes);
     EXPECT_EQ(bd->scalar("SELECT count(*) FROM t")->toInt(), 0);
+}
+
+// Every bound on what a statement handles holds at exactly the figure it states: one below and at
+// the figure the result is whole, one past it the statement is refused naming the figure; never
+// a Null or a shorter value in place of the result.
+TEST_F(FuncionesTest, EveryBoundHoldsAtExactlyItsFigure) {
+    const qint64 B = UserSqlGuard::bounds().valueBytes;
+    ASSERT_EQ(B, 100'000);
+    const QString valor = QStringLiteral("un valor pasaría de 100,000 bytes");
+    struct Caso {
+        QString expr;      // the function at the edge; %1 is N
+        qint64 figura;     // the figure the bound states
+        QString razon;     // the refusal one past it
+        qint64 delta = 0;  // the result's length is N + delta
+    };
+    // A text of N bytes made by printf, and json texts of exact sizes for json_patch.
+    const std::vector<Caso> casos = {
+        {"printf('%.*c', %1, 'x')", B, "el resultado de printf pasaría de 100,000 bytes"},
+        {"format('%.*c', %1, 'x')", B, "el resultado de format pasaría de 100,000 bytes"},
+        {"printf('%s%.*c', 'ab', %1 - 2, 'x')", B, "el resultado de printf pasaría de 100,000 bytes"},
+        {"format('%-*d', %1, 7)", B, "el resultado de format pasaría de 100,000 bytes"},
+        {"replace(printf('%.*c', 49999, 'a') || substr('bbb', 1, %1 - 99998), 'a', 'aa')", B, valor},
+        {"trim(printf('%.*c', %1, 'a'), 'b')", B, "el resultado de printf pasaría de 100,000 bytes"},
+        {"ltrim('b' || printf('%.*c', %1 - 1, 'a'), 'b') || 'b'", B, valor},
+        {"rtrim(printf('%.*c', %1 - 1, 'a') || 'b', 'b') || 'b'", B, valor},
+        {"printf('%.*c', instr(printf('%.*c', %1 - 1, 'a') || 'b', 'b'), 'c')", B, valor},
+        {"zeroblob(%1)", B, valor},
+        {"randomblob(%1)", B, valor},
+        {"printf('%.*c', %1 - 1, 'a') || 'b'", B, valor},
+    };
+    for (const Caso& c : casos) {
+        for (qint64 n = c.figura - 1; n <= c.figura + 1; ++n) {
+            const QString sql = QStringLiteral("SELECT length(%1)").arg(QString(c.expr).replace("%1", QString::number(n)));
+            UserSqlGuard g(*bd, UserSql::Console);
+            Error e;
+            const auto r = bd->scalar(sql, {}, &e);
+            if (n <= c.figura) {
+                ASSERT_TRUE(r) << sql.toStdString() << ": " << e.message.toStdString();
+                EXPECT_EQ(r->toLongLong(), n + c.delta) << sql.toStdString();
+                EXPECT_FALSE(r->isNull()) << sql.toStdString();
+            } else {
+                EXPECT_FALSE(r) << sql.toStdString();
+                EXPECT_TRUE(g.explain(&e)) << sql.toStdString();
+                EXPECT_TRUE(e.message.startsWith(c.razon)) << sql.toStdString() << ": " << e.message.toStdString();
+            }
+        }
+    }
+    // printf and format from the figure to a few bytes past it, the engine's own Null among them,
+    // written over a stored value: stored whole or refused, the value in place never changed.
+    ASSERT_TRUE(bd->exec("INSERT INTO t VALUES ('descripción')"));
+    for (const char* f : {"printf", "format"})
+        for (qint64 n = B - 8; n <= B + 8; ++n) {
+            UserSqlGuard g(*bd, UserSql::Console);
+            Error e;
+            const bool ok =
+                bd->exec(QStringLiteral("UPDATE t SET x = %1('%.*c', %2, 'x')").arg(QLatin1String(f)).arg(n), {}, &e);
+            const auto guardado = bd->scalar("SELECT x FROM t");
+            ASSERT_TRUE(guardado);
+            EXPECT_FALSE(guardado->isNull()) << f << " " << n;
+            if (ok) {
+                EXPECT_EQ(guardado->toString().size(), n) << f << " " << n;
+                ASSERT_TRUE(bd->exec("UPDATE t SET x = 'descripción'"));
+            } else {
+                EXPECT_TRUE(g.explain(&e));
+                EXPECT_EQ(guardado->toString(), "descripción") << f << " " << n;
+                EXPECT_TRUE(e.message.startsWith(n > B ? QStringLiteral("el resultado de %1 pasaría de 100,000 bytes").arg(f)
+                                                       : valor))
+                    << f << " " << n << ": " << e.message.toStdString();
+            }
+        }
+    // json_patch: the product of its texts' sizes up to 400,000,000, that figure included.
+    const auto json = [](qint64 bytes) {
+        return QStringLiteral("('{\"a\":\"' || printf('%.*c', %1, 'x') || '\"}')").arg(bytes - 8);
+    };
+    const struct {
+        qint64 a, b;
+    } tamanos[] = {{19'999, 20'001}, {20'000, 20'000}, {19'801, 20'201}};
+    for (const auto& [a, b] : tamanos) {
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        const auto r = bd->scalar(QStringLiteral("SELECT length(json_patch(%1, %2))").arg(json(a), json(b)), {}, &e);
+        if (a * b <= 400'000'000) {
+            ASSERT_TRUE(r) << a << "x" << b << ": " << e.message.toStdString();
+            EXPECT_EQ(r->toLongLong(), b) << a << "x" << b;
+        } else {
+            EXPECT_FALSE(r);
+            EXPECT_TRUE(g.explain(&e));
+            EXPECT_EQ(e.message, "json_patch con textos de 19,801 y 20,201 bytes tomaría demasiado tiempo: el producto "
+                                 "de sus tamaños pasa de 400,000,000; use textos más cortos");
+        }
+    }
+    // A LIKE or GLOB pattern up to 100 bytes, and a statement's text up to 1,000,000 bytes.
+    for (const char* op : {"LIKE", "GLOB"})
+        for (int n = 99; n <= 101; ++n) {
+            UserSqlGuard g(*bd, UserSql::Console);
+            Error e;
+            const auto r = bd->scalar(
+                QStringLiteral("SELECT printf('%.*c', %1, 'a') %2 printf('%.*c', %1, 'a')").arg(n).arg(QLatin1String(op)),
+                {}, &e);
+            if (n <= 100) {
+                ASSERT_TRUE(r) << op << n;
+                EXPECT_EQ(r->toInt(), 1);
+            } else {
+                EXPECT_FALSE(r);
+                EXPECT_TRUE(g.explain(&e));
+                EXPECT_TRUE(e.message.startsWith("el patrón de LIKE o GLOB pasa de 100")) << e.message.toStdString();
+            }
+        }
+    // The pattern's figure is in bytes, as the engine counts: 50 ñ are 100 of them, 51 are past it.
+    for (int n = 49; n <= 51; ++n) {
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        const auto r = bd->scalar(QStringLiteral("SELECT 'x' LIKE '%1'").arg(QString(n, QChar(0x00F1))), {}, &e);
+        EXPECT_EQ(bool(r), n <= 50) << n;
+        if (!r) {
+            EXPECT_TRUE(g.explain(&e) && e.message.startsWith("el patrón de LIKE o GLOB pasa de 100 bytes"));
+        }
+    }
+    for (qint64 n = 999'999; n <= 1'000'001; ++n) {
+        const QString sql = "SELECT 1" + QString(n - 8, u' ');
+        ASSERT_EQ(sql.toUtf8().size(), n);
+        EXPECT_EQ(UserSqlGuard::textTooLong(sql).isEmpty(), n <= 1'000'000) << n;
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        EXPECT_EQ(bool(bd->scalar(sql, {}, &e)), n <= 1'000'000) << n << ": " << e.message.left(100).toStdString();
+    }
 }

@@ -148,7 +148,9 @@ TEST_F(IdentityTest, EveryClauseOfADefinitionCountsAndOnlyWhatEarlierVersionsLac
         }
         const QString todo = palabras.join(QStringLiteral(" | "));
         EXPECT_EQ(dif.empty(), c.nombre == nullptr && c.anterior) << c.que << ": " << todo.toStdString();
-        if (c.nombre) EXPECT_TRUE(todo.contains(QString::fromUtf8(c.nombre))) << c.que << ": " << todo.toStdString();
+        if (c.nombre) {
+            EXPECT_TRUE(todo.contains(QString::fromUtf8(c.nombre))) << c.que << ": " << todo.toStdString();
+        }
         EXPECT_EQ(anterior, c.anterior) << c.que << ": " << todo.toStdString();
         EXPECT_EQ(differencesMessage(dif).isEmpty(), c.anterior) << c.que;
         EXPECT_EQ(differencesMessage(dif).endsWith(schemaAdvice()), !c.anterior) << c.que;

@@ -163,3 +163,40 @@ TEST_F(StopTest, AStopDuringABusyFilesRetriesIsNotLost) {
 }
 
 }  // namespace
+
+// The stop flag and a guard on a person's statement share the handle's one progress handler: the
+// flag stops the person's statement as a cancel, and once the guard is gone the flag still stops a
+// statement while it steps.
+TEST_F(StopTest, TheStopFlagAndAGuardShareTheOneProgressHandler) {
+    d->stopWhen(&parar);
+    {
+        LockWait w;
+        w.serveEvents = false;
+        int llamadas = 0;
+        w.cancelled = [&] {
+            if (++llamadas == 5) parar = true;  // a log-out while the statement runs, not the wait's own cancel
+            return false;
+        };
+        UserSqlGuard g(*d, UserSql::Console, w);
+        Error e;
+        EXPECT_FALSE(d->exec("INSERT INTO T SELECT 1000000 + count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                             "SELECT x + 1 FROM c) SELECT x FROM c)",
+                             {}, &e));
+        EXPECT_TRUE(g.explain(&e));
+        EXPECT_EQ(e.kind, ErrorKind::Cancelled);
+        EXPECT_EQ(e.message, "la instrucción se detuvo porque usted la canceló");
+        EXPECT_EQ(g.steps(), 60);  // read at the call after the one that set it
+    }
+    parar = false;
+    contador.filas = 0;
+    contador.alContar = [&](int n) {
+        if (n == 100) parar = true;
+    };
+    Error e;
+    EXPECT_FALSE(d->select(todas, {}, &e));
+    EXPECT_EQ(e.message, "Se detuvo la lectura.");
+    EXPECT_LT(contador.filas.load(), 200);
+    d->stopWhen(nullptr);
+    parar = false;
+    EXPECT_EQ(d->select(todas)->size(), 20000u);
+}

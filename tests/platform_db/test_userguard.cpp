@@ -4,6 +4,7 @@
 // open a door.
 
 #include "platform/db/database.h"
+#include "platform/db/script.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -303,6 +304,16 @@ TEST_F(UserGuardTest, TheCheckAfterAStatementNamesWhatItWouldBreak) {
     EXPECT_TRUE(corre("INSERT INTO robo9 SELECT sql FROM sqlite_temp_master").contains("el texto de las definiciones"));
     EXPECT_EQ(corre("DROP TABLE q"),
               "la vista consulta dejaría de funcionar: lee una tabla o un campo que no existe; no se hizo el cambio");
+    // Only what names the changed table is compiled, found by its name as the engine reads names:
+    // capitals or not for A to Z alone, so a view over "AÑO" is found and one over "Año" is not.
+    ASSERT_TRUE(bd->exec("CREATE TABLE \"AÑO\" (a)"));
+    ASSERT_TRUE(bd->exec("CREATE TABLE \"Año\" (a)"));
+    ASSERT_TRUE(bd->exec("CREATE VIEW porAnio AS SELECT a FROM \"aÑo\""));
+    ASSERT_TRUE(bd->exec("CREATE VIEW otroAnio AS SELECT a FROM \"Año\""));
+    EXPECT_EQ(corre("DROP TABLE \"AÑO\""),
+              "la vista porAnio dejaría de funcionar: lee una tabla o un campo que no existe; no se hizo el cambio");
+    EXPECT_EQ(corre("ALTER TABLE \"Año\" RENAME TO Anio"), "");
+    EXPECT_EQ(bd->scalar("SELECT count(*) FROM otroAnio")->toInt(), 0);
     // What a person may: a rename the engine completes by reading the definitions itself, the
     // trigger dropped, then its table.
     EXPECT_EQ(corre("ALTER TABLE robo9 RENAME TO robo10"), "");
@@ -318,4 +329,134 @@ TEST_F(UserGuardTest, TheCheckAfterAStatementNamesWhatItWouldBreak) {
               "no se permite leer ni cambiar las estadísticas del motor (sqlite_stat1): ANALYZE las calcula");
     EXPECT_EQ(testutil::Crudo(bd->path(), "SELECT count(*) FROM sqlite_stat1 WHERE tbl LIKE '\\_%' ESCAPE '\\'"),
               QStringList{"0"});
+}
+
+namespace {
+// A clock that moves one millisecond each time a bound reads it: what a statement and its check
+// cost shows as the reads they make, the same on every run and on any machine.
+qint64 lecturas = 0;
+qint64 relojPorLecturas() { return ++lecturas; }
+}  // namespace
+
+// The line's time bound covers the check after the statement. A statement that changes rows alone
+// reads no definition, however many views a person keeps; one that changes a table all of them
+// name has each of them compiled, and past the line's deadline that check stops and the statement
+// is undone as a statement past it is.
+TEST_F(UserGuardTest, TheLinesDeadlineCoversTheCheckAfterItWhateverViewsThePersonKeeps) {
+    ASSERT_TRUE(bd->exec("CREATE TABLE precios (clave INTEGER PRIMARY KEY, precio REAL)"));
+    ASSERT_TRUE(bd->exec("CREATE TABLE otra (x)"));
+    ASSERT_TRUE(bd->exec("INSERT INTO precios SELECT value, value * 1.5 FROM json_each('[1,2,3,4,5,6,7,8,9]')"));
+    constexpr int kVistas = 2'000;
+    ASSERT_TRUE(bd->beginWrite());
+    for (int i = 0; i < kVistas; ++i)
+        ASSERT_TRUE(bd->exec(QStringLiteral("CREATE VIEW v%1 AS SELECT clave, precio * %1 AS p FROM precios WHERE clave > %1")
+                                 .arg(i)));
+    ASSERT_TRUE(bd->commit());
+    const UserSqlBounds antes = UserSqlGuard::bounds();
+    UserSqlGuard::setClock(&relojPorLecturas);
+    // Runs `sql` as a line does: the statement and its check in one transaction, undone on failure;
+    // the clock's reads it took come back in `costo`.
+    auto corre = [&](const QString& sql, qint64* costo = nullptr) {
+        lecturas = 0;
+        EXPECT_TRUE(bd->beginWrite());
+        UserSqlGuard g(*bd, UserSql::Console);
+        Error e;
+        bool ok = bd->exec(sql, {}, &e) && g.check(&e);
+        if (!ok) g.explain(&e);
+        if (ok)
+            ok = bd->commit(&e);
+        else
+            bd->rollback();
+        if (costo) *costo = lecturas;
+        return ok ? QString() : e.message;
+    };
+    UserSqlBounds b = antes;
+    b.deadlineMs = 1'000'000;
+    UserSqlGuard::setBounds(b);
+    qint64 fila = 0, ajena = 0, nombrada = 0;
+    EXPECT_EQ(corre("UPDATE precios SET precio = 2.5 WHERE clave = 4", &fila), "");
+    EXPECT_EQ(corre("CREATE INDEX otra_x ON otra(x)", &ajena), "");
+    EXPECT_EQ(corre("ALTER TABLE precios ADD COLUMN nota TEXT", &nombrada), "");
+    // A row's change reads nothing of the views; a change no view names reads their names alone;
+    // a change every view names compiles them all.
+    EXPECT_LT(fila, 40);
+    EXPECT_GE(nombrada, kVistas);
+    EXPECT_LT(ajena, nombrada / 2);
+    // With the deadline between what the row's change and the named change cost, the first runs
+    // and the second is stopped by its check and undone.
+    b.deadlineMs = (ajena + nombrada) / 2;
+    UserSqlGuard::setBounds(b);
+    EXPECT_EQ(corre("UPDATE precios SET precio = 3.5 WHERE clave = 4"), "");
+    EXPECT_EQ(corre("CREATE INDEX otra_x2 ON otra(x)"), "");
+    const QString detenida = corre("ALTER TABLE precios ADD COLUMN otra_nota TEXT");
+    EXPECT_TRUE(detenida.startsWith(QStringLiteral("la instrucción se detuvo: pasó de %L1 segundos sin terminar")
+                                        .arg(double(b.deadlineMs) / 1000.0, 0, 'g', 3)))
+        << detenida.toStdString();
+    EXPECT_EQ(bd->scalar("SELECT count(*) FROM pragma_table_info('precios') WHERE name = 'otra_nota'")->toInt(), 0);
+    EXPECT_EQ(bd->scalar("SELECT precio FROM precios WHERE clave = 4")->toDouble(), 3.5);
+    UserSqlGuard::setClock(nullptr);
+    UserSqlGuard::setBounds(antes);
+}
+
+// Growth over a day is the file's own figure: every start of the program (a new session, the file
+// opened again) and every other terminal counts from the size the day's first statement found, and
+// a new day starts again. A figure a file brings that is larger than the file cannot widen it.
+TEST_F(UserGuardTest, TheDaysGrowthIsCountedInTheFileAcrossStartsAndTerminals) {
+    const UserSqlBounds antes = UserSqlGuard::bounds();
+    UserSqlBounds b = antes;
+    b.growthBytes = 256 * 1024;
+    UserSqlGuard::setBounds(b);
+    const QString ruta = bd->path();
+    const QString crece = "INSERT INTO t (b) SELECT hex(randomblob(1000)) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+                          "UNION ALL SELECT x + 1 FROM c WHERE x < 50) SELECT x FROM c)";
+    // One start of the program: its own session, the file opened anew, as much growth as it gets.
+    auto arranque = [&](Database& d) {
+        UserSqlSession sesion;
+        int hechas = 0;
+        for (int i = 0; i < 30; ++i) {
+            UserSqlGuard g(d, UserSql::Script, {}, &sesion);
+            hechas += d.exec(crece) ? 1 : 0;
+        }
+        return hechas;
+    };
+    // Looking a file over (a file brought in) writes nothing to it.
+    EXPECT_EQ(UserSqlGuard::faultsOf(*bd, ProgramFile::Branch, false), "");
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT count(*) FROM sqlite_master WHERE name = '_growth'"), QStringList{"0"});
+    const qint64 inicio = QFileInfo(ruta).size();
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT Day, Bytes FROM _growth"),
+              QStringList({QDate::currentDate().toString(Qt::ISODate) + "|" + QString::number(inicio)}));
+    for (int vez = 0; vez < 3; ++vez) {
+        bd.reset();
+        bd = Database::open(ruta, "clave");
+        ASSERT_TRUE(bd);
+        EXPECT_EQ(arranque(*bd), 0) << "arranque " << vez + 2;
+    }
+    // Another terminal on the same file finds the same figure.
+    auto otra = Database::open(ruta, "clave");
+    ASSERT_TRUE(otra);
+    EXPECT_EQ(arranque(*otra), 0);
+    otra.reset();
+    EXPECT_LE(QFileInfo(ruta).size(), inicio + b.growthBytes + 8192);
+    // A figure larger than the file (one a file brought in) counts as the file's size now.
+    const qint64 ahora = QFileInfo(ruta).size();
+    ASSERT_EQ(testutil::Crudo(ruta, "UPDATE _growth SET Bytes = 1000000000"), QStringList());
+    bd.reset();
+    bd = Database::open(ruta, "clave");
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_LE(QFileInfo(ruta).size(), 2 * ahora + 8192);
+    // A new day: the day's first statement takes the file's size then.
+    ASSERT_EQ(testutil::Crudo(ruta, "UPDATE _growth SET Day = '2000-01-01'"), QStringList());
+    bd.reset();
+    bd = Database::open(ruta, "clave");
+    const qint64 nuevoDia = QFileInfo(ruta).size();
+    EXPECT_GT(arranque(*bd), 0);
+    EXPECT_EQ(testutil::Crudo(ruta, "SELECT Day, Bytes FROM _growth"),
+              QStringList({QDate::currentDate().toString(Qt::ISODate) + "|" + QString::number(nuevoDia)}));
+    // The figure is the layer's: a person's statement neither reads nor changes it.
+    EXPECT_NE(Rehusa("UPDATE _growth SET Bytes = 0"), "");
+    EXPECT_NE(Rehusa("INSERT INTO t (b) SELECT Day FROM _growth"), "");
+    const std::vector<TableInfo> tablas = bd->tables();
+    EXPECT_FALSE(std::any_of(tablas.begin(), tablas.end(), [](const TableInfo& t) { return t.name.startsWith('_'); }));
+    UserSqlGuard::setBounds(antes);
 }

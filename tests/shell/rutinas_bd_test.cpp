@@ -9,6 +9,7 @@
 #include "shell/rutinas_bd.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -374,6 +375,16 @@ TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
              "de datos deshizo toda la transacción que el guion abrió en la línea 2: se deshicieron las líneas 3 y 4, y no "
              "se ejecutaron las líneas 6 a 8 (hasta el fin de la transacción).",
          "Consulta ejecutada: update precios set precio = precio + 2"},
+        // Its words read through comments, quotes and letter case: the savepoint that opened it is
+        // the one its release names.
+        {"savepoint \"Uno\" -- abre\nupdate precios set precio = 0\n" + sinFin +
+             "\nupdate precios set precio = 7\n/* fin */ release [uno]\nupdate precios set precio = precio + 2",
+         0, "1:12,2:22",
+         "Línea 3: No se pudo ejecutar el comando: " + sinFin +
+             " la instrucción se detuvo: pasó de 2,000,000 pasos del motor de datos sin terminar. Con esta línea el motor "
+             "de datos deshizo toda la transacción que el guion abrió en la línea 1: se deshizo la línea 2, y no se "
+             "ejecutaron las líneas 4 y 5 (hasta el fin de la transacción).",
+         "Consulta ejecutada: update precios set precio = precio + 2"},
         // Never closed: every line after the one that gave it up is skipped.
         {"begin\nupdate precios set precio = 1\n" + sinFin + "\nupdate precios set precio = 3", 0, "1:10,2:20",
          "Línea 3: No se pudo ejecutar el comando: " + sinFin +
@@ -423,5 +434,55 @@ TEST_F(RutinasBD, AScriptsTransactionTheEngineGaveUpRunsNoLaterLineOfIt) {
     const ResultadoGuion r = EjecutaGuion(*suc, QStringLiteral("commit\nupdate precios set precio = 1\nrollback"));
     EXPECT_TRUE(r.Aviso().startsWith(QStringLiteral("No se pudieron ejecutar 2 de las 3 líneas del guion:\nLínea 1: ")))
         << r.Aviso().toStdString();
+    db::UserSqlGuard::setBounds(antes);
+}
+
+namespace {
+qint64 relojGuion = 0;
+qint64 avanzaUnMs() { return ++relojGuion; }
+}  // namespace
+
+// A script's transaction holds the files for at most its bound, counted from its BEGIN: past it the
+// transaction is undone whole and one message names the line it reached and suggests splitting;
+// the lines after its end run on their own. The clock moves a millisecond at each read, so where
+// the bound falls is the same on every run.
+TEST_F(RutinasBD, AScriptsTransactionPastItsBoundIsUndoneAndToldOnce) {
+    ASSERT_TRUE(suc->exec(QStringLiteral("CREATE TABLE precios (clave INTEGER PRIMARY KEY, precio REAL)")));
+    ASSERT_TRUE(suc->exec(QStringLiteral("INSERT INTO precios VALUES (1, 10), (2, 20)")));
+    const db::UserSqlBounds antes = db::UserSqlGuard::bounds();
+    EXPECT_EQ(antes.transactionMs, 10'000);  // a third of the other terminals' wait
+    EXPECT_EQ(db::kOtherTerminalsWaitMs, 30'000);
+    db::UserSqlBounds cotas = antes;
+    cotas.transactionMs = 100;
+    db::UserSqlGuard::setBounds(cotas);
+    db::UserSqlGuard::setClock(&avanzaUnMs);
+    QStringList lineas = {QStringLiteral("begin")};
+    for (int i = 0; i < 50; ++i) lineas << QStringLiteral("update precios set precio = precio + 1 where clave = 1");
+    lineas << QStringLiteral("commit") << QStringLiteral("update precios set precio = 99 where clave = 2");
+    const ResultadoGuion r = EjecutaGuion(*suc, lineas.join(u'\n'));
+    EXPECT_TRUE(suc->autocommit());
+    EXPECT_EQ(suc->scalar(QStringLiteral("SELECT group_concat(precio) FROM precios"))->toString(), "10.0,99.0");
+    ASSERT_EQ(r.fallas.size(), 1) << r.fallas.join(u'\n').toStdString();
+    static const QRegularExpression forma(QStringLiteral(
+        R"(^Línea (\d+): se deshizo la transacción que el guion abrió en la línea 1: tuvo ocupados los archivos más de 0\.1 )"
+        R"(segundos, el máximo de una transacción \(las demás terminales esperan hasta 30\); se deshicieron las líneas 2 )"
+        R"(a (\d+), y no se ejecutaron las líneas (\d+) a 52 \(hasta el fin de la transacción\)\. Divida el guion en )"
+        R"(transacciones más cortas \(varios BEGIN \.\.\. COMMIT\)\.$)"));
+    const QRegularExpressionMatch m = forma.match(r.fallas.first());
+    ASSERT_TRUE(m.hasMatch()) << r.fallas.first().toStdString();
+    const int alcanzada = m.captured(1).toInt();
+    EXPECT_GT(alcanzada, 3);
+    EXPECT_LT(alcanzada, 50);
+    EXPECT_EQ(m.captured(2).toInt(), alcanzada - 1);
+    EXPECT_EQ(m.captured(3).toInt(), alcanzada);
+    EXPECT_EQ(r.Aviso(), QStringLiteral("No se pudo ejecutar 1 de las 53 líneas del guion:\n") + r.fallas.first());
+    EXPECT_TRUE(r.bitacora.endsWith(QStringLiteral("Consulta ejecutada: update precios set precio = 99 where clave = 2\r\n")));
+    // Within its bound the same transaction is kept whole.
+    cotas.transactionMs = 1'000'000;
+    db::UserSqlGuard::setBounds(cotas);
+    const ResultadoGuion bien = EjecutaGuion(*suc, lineas.join(u'\n'));
+    EXPECT_TRUE(bien.fallas.isEmpty()) << bien.fallas.join(u'\n').toStdString();
+    EXPECT_EQ(suc->scalar(QStringLiteral("SELECT group_concat(precio) FROM precios"))->toString(), "60.0,99.0");
+    db::UserSqlGuard::setClock(nullptr);
     db::UserSqlGuard::setBounds(antes);
 }
