@@ -121,7 +121,11 @@ bool LeerSucursales() {
     auto& g = G();
     db::Error e;
     CierraConexiones();  // the data folder may have changed since the last read
-    db::Database* bd = QFileInfo(RutaBDCodigos()).isFile() ? BDCodigos(&e) : nullptr;
+    // The central file is opened for use: compared with a fresh one, brought up to date when an
+    // earlier version made it; one that differs otherwise ends the program saying why and how to mend.
+    bool rechazado = false;
+    db::Database* bd = QFileInfo(RutaBDCodigos()).isFile() ? AbreParaUso(ArchivoEnUso::Central, &e, &rechazado) : nullptr;
+    if (rechazado) return detiene(e.message + QStringLiteral("\nEl programa termina."));
     std::optional<db::Rows> filas;
     if (bd) filas = bd->select(QStringLiteral("Select * from sucursales"), {}, &e);
     if (!filas) {

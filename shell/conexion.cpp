@@ -1,7 +1,12 @@
 #include "shell/conexion.h"
 
+#include "platform/ui/prompts.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/rutas.h"
+
+#include <QFileInfo>
+#include <QHash>
 
 #include <memory>
 
@@ -23,6 +28,25 @@ Abierta& sucursal() {
     return a;
 }
 
+// Files refused for use, by absolute path, with what the person was told.
+QHash<QString, QString>& rechazados() {
+    static QHash<QString, QString> r;
+    return r;
+}
+QString clave(const QString& ruta) { return QFileInfo(ruta).absoluteFilePath(); }
+
+bool& compara() {
+    static bool c = true;
+    return c;
+}
+
+bool rechazado(const QString& ruta, db::Error* error) {
+    const auto it = rechazados().constFind(clave(ruta));
+    if (it == rechazados().constEnd()) return false;
+    if (error) *error = {db::ErrorKind::Other, 0, *it};
+    return true;
+}
+
 db::Database* abre(Abierta& a, const QString& ruta, const db::OpenOptions& op, db::Error* error) {
     if (a.bd && a.ruta == ruta && a.bd->isOpen()) return a.bd.get();
     a.bd.reset();
@@ -31,6 +55,7 @@ db::Database* abre(Abierta& a, const QString& ruta, const db::OpenOptions& op, d
         if (error) *error = {db::ErrorKind::NotFound, 0, QStringLiteral("No hay carpeta de datos.")};
         return nullptr;
     }
+    if (rechazado(ruta, error)) return nullptr;
     db::Error e;
     auto bd = db::Database::open(ruta, op, &e);
     if (!bd) {
@@ -83,14 +108,46 @@ std::function<std::unique_ptr<db::Database>(db::Error*)> LectorBDSucursal() {
     op.centralPath = RutaBDCodigos();
     op.readOnly = true;
     const QString ruta = RutaBDSucursal(G().SucursalActual);
-    return [ruta, op](db::Error* error) -> std::unique_ptr<db::Database> {
+    db::Error negado;
+    const bool refusado = !ruta.isEmpty() && rechazado(ruta, &negado);
+    return [ruta, op, refusado, negado](db::Error* error) -> std::unique_ptr<db::Database> {
         if (ruta.isEmpty()) {
             if (error) *error = {db::ErrorKind::NotFound, 0, QStringLiteral("No hay carpeta de datos.")};
+            return nullptr;
+        }
+        if (refusado) {
+            if (error) *error = negado;
             return nullptr;
         }
         return db::Database::open(ruta, op, error);
     };
 }
+
+db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error, bool* rechazo) {
+    if (rechazo) *rechazo = false;
+    const bool central = cual == ArchivoEnUso::Central;
+    const QString ruta = central ? RutaBDCodigos() : RutaBDSucursal(G().SucursalActual);
+    // Each opening for use reads the file as it is now: one mended since is used again.
+    if (!ruta.isEmpty()) rechazados().remove(clave(ruta));
+    db::Database* bd = central ? BDCodigos(error) : BDSucursal(error);
+    if (!bd || !compara()) return bd;
+    const RevisionArchivo r = RevisaArchivo(*bd, central ? db::ProgramFile::Central : db::ProgramFile::Branch);
+    if (r.usable) {
+        if (!r.hecho.isEmpty()) ui::defaultPrompts().message(TextoPuestoAlDia(ruta, r.hecho), ui::Icon::Information);
+        return bd;
+    }
+    const QString texto = TextoArchivoRechazado(ruta, r.diferencias);
+    // The shared handle lets go of it, and what asks for it later is refused.
+    Abierta& a = central ? codigos() : sucursal();
+    a.bd.reset();
+    a.ruta.clear();
+    rechazados().insert(clave(ruta), texto);
+    if (error) *error = {db::ErrorKind::Other, 0, texto};
+    if (rechazo) *rechazo = true;
+    return nullptr;
+}
+
+void ComparaArchivosEnUso(bool c) { compara() = c; }
 
 void CierraConexiones() {
     sucursal().bd.reset();

@@ -21,9 +21,21 @@ QString RutaDatos();                     // <data>/Base de datos/Datos.db
 QString RutaBDSucursal(int sucursal);    // <data>/Base de datos/Sucursales/<DescripcionC>/BDSucursal.db
 QString RutaReportes();                  // <data>/Reports
 
-// Handles; nullptr (and the error) when the file cannot be opened.
+// Handles; nullptr (and the error) when the file cannot be opened or was refused for use.
 db::Database* BDCodigos(db::Error* error = nullptr);
 db::Database* BDSucursal(db::Error* error = nullptr);
+
+// Opens the central or the current branch file for use (start-up, a change of branch, a new data
+// folder): the handle above, its file first compared with a fresh file of its kind
+// (RevisaArchivo). What an earlier version of the program left out is made and the person told, in
+// one message, what was made. A file that differs otherwise gives nullptr, *rechazado true and the
+// message for the person in error->message (the caller shows it); BDCodigos, BDSucursal and
+// LectorBDSucursal refuse that file with the same message until it passes here again.
+enum class ArchivoEnUso { Central, Sucursal };
+db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error = nullptr, bool* rechazado = nullptr);
+// The comparison on (the default) or off: folders of tests made of small SQL of their own, not of
+// the program's schema, turn it off.
+void ComparaArchivosEnUso(bool compara);
 void CierraConexiones();
 // Every handle of the program on the data folder's branch and central files closes, a report's
 // parts reading on their own threads too (each closes its own; false when one did not in time):

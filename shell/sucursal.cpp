@@ -148,8 +148,18 @@ bool EstableceSucursal() {
         return false;
     }
 
+    // Opened for use: a file an earlier version made is brought up to date; one that differs
+    // otherwise is not worked on, and the message says which objects and how to mend it.
     db::Error e;
-    db::Database* bd = BDSucursal(&e);
+    bool rechazado = false;
+    db::Database* bd = AbreParaUso(ArchivoEnUso::Sucursal, &e, &rechazado);
+    if (rechazado) {
+        PonEstado(2, QString());
+        QString texto = e.message;
+        if (g.UsuarioActual.isEmpty()) texto += QStringLiteral("\nEl programa termina.");
+        ui::defaultPrompts().message(texto, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
+        return false;
+    }
     if (!bd) return falla(e.message);
     auto fila = bd->selectOne(QStringLiteral("SELECT * FROM Parametros"), {}, &e);
     if (!fila) return falla(e.message);

@@ -154,6 +154,8 @@ int Carpetas::arranquesServidor() {
 void usaCarpetas(const Carpetas& c) {
     qputenv("QUORVEL_HOME", c.app.toUtf8());
     shell::CierraConexiones();
+    // Its files are small SQL of their own, not the program's schema: not compared when opened.
+    shell::ComparaArchivosEnUso(false);
     ReiniciaEstado();
     shell::ReiniciaAvisos();
     shell::OlvidaServidoresIniciados();
