@@ -35,11 +35,6 @@ QHash<QString, QString>& rechazados() {
 }
 QString clave(const QString& ruta) { return QFileInfo(ruta).absoluteFilePath(); }
 
-bool& compara() {
-    static bool c = true;
-    return c;
-}
-
 bool rechazado(const QString& ruta, db::Error* error) {
     const auto it = rechazados().constFind(clave(ruta));
     if (it == rechazados().constEnd()) return false;
@@ -130,13 +125,10 @@ db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error, bool* rechazo) {
     // Each opening for use reads the file as it is now: one mended since is used again.
     if (!ruta.isEmpty()) rechazados().remove(clave(ruta));
     db::Database* bd = central ? BDCodigos(error) : BDSucursal(error);
-    if (!bd || !compara()) return bd;
-    const RevisionArchivo r = RevisaArchivo(*bd, central ? db::ProgramFile::Central : db::ProgramFile::Branch);
-    if (r.usable) {
-        if (!r.hecho.isEmpty()) ui::defaultPrompts().message(TextoPuestoAlDia(ruta, r.hecho), ui::Icon::Information);
-        return bd;
-    }
-    const QString texto = TextoArchivoRechazado(ruta, r.diferencias);
+    if (!bd) return bd;
+    const QString texto = ApruebaParaUso(*bd, central ? db::ProgramFile::Central : db::ProgramFile::Branch, ruta,
+                                         ui::defaultPrompts());
+    if (texto.isEmpty()) return bd;
     // The shared handle lets go of it, and what asks for it later is refused.
     Abierta& a = central ? codigos() : sucursal();
     a.bd.reset();
@@ -146,8 +138,6 @@ db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error, bool* rechazo) {
     if (rechazo) *rechazo = true;
     return nullptr;
 }
-
-void ComparaArchivosEnUso(bool c) { compara() = c; }
 
 void CierraConexiones() {
     sucursal().bd.reset();

@@ -4,6 +4,7 @@
 // the shared state changes; closed before a file is copied, compacted or replaced.
 
 #include "platform/db/database.h"
+#include "shell/revision_archivo.h"
 
 #include <QString>
 
@@ -33,9 +34,6 @@ db::Database* BDSucursal(db::Error* error = nullptr);
 // LectorBDSucursal refuse that file with the same message until it passes here again.
 enum class ArchivoEnUso { Central, Sucursal };
 db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error = nullptr, bool* rechazado = nullptr);
-// The comparison on (the default) or off: folders of tests made of small SQL of their own, not of
-// the program's schema, turn it off.
-void ComparaArchivosEnUso(bool compara);
 void CierraConexiones();
 // Every handle of the program on the data folder's branch and central files closes, a report's
 // parts reading on their own threads too (each closes its own; false when one did not in time):

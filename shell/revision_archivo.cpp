@@ -1,5 +1,7 @@
 #include "shell/revision_archivo.h"
 
+#include "platform/ui/prompts.h"
+
 #include <QDir>
 
 namespace shell {
@@ -12,7 +14,22 @@ QString lineas(const QStringList& l) {
     return t;
 }
 
+bool& compara() {
+    static bool c = true;
+    return c;
+}
+
 }  // namespace
+
+void ComparaArchivosEnUso(bool c) { compara() = c; }
+
+QString ApruebaParaUso(db::Database& bd, db::ProgramFile tipo, const QString& ruta, ui::Prompts& p) {
+    if (!compara()) return {};
+    const RevisionArchivo r = RevisaArchivo(bd, tipo);
+    if (!r.usable) return TextoArchivoRechazado(ruta, r.diferencias);
+    if (!r.hecho.isEmpty()) p.message(TextoPuestoAlDia(ruta, r.hecho), ui::Icon::Information);
+    return {};
+}
 
 RevisionArchivo RevisaArchivo(db::Database& bd, db::ProgramFile tipo) {
     RevisionArchivo r;

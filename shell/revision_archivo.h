@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace ui {
+class Prompts;
+}
+
 namespace shell {
 
 struct RevisionArchivo {
@@ -19,6 +23,15 @@ struct RevisionArchivo {
 // Compares the main file of `bd` with a fresh file of `tipo`. When every difference is what an earlier
 // version left out, makes it and compares again; a file that differs in anything else is not touched.
 RevisionArchivo RevisaArchivo(db::Database& bd, db::ProgramFile tipo);
+
+// The one routine every opening of a central or branch file for use passes through (the shared
+// handles at start-up, a change of branch, a new data folder; another branch's file a transfer
+// writes into): RevisaArchivo, and what was made told through `p` in one message. "" when the file
+// may be used, else the message that refuses it (the caller shows it and leaves the file alone).
+QString ApruebaParaUso(db::Database& bd, db::ProgramFile tipo, const QString& ruta, ui::Prompts& p);
+// The comparison on (the default) or off: folders of tests made of small SQL of their own, not of
+// the program's schema, turn it off.
+void ComparaArchivosEnUso(bool compara);
 
 // One message each: the file named, every line, and (for a refused file) how to mend it.
 QString TextoPuestoAlDia(const QString& ruta, const QStringList& hecho);
