@@ -66,6 +66,13 @@ const std::vector<Cambio>& CambiosSucursal() {
                          "'ObsVenta TEXT NOT NULL DEFAULT '''',') WHERE name = 'Venta'")},
          false,
          {QStringLiteral("ObsVenta"), QStringLiteral("Venta")}},
+        // Nothing is made in a file that is refused for something else.
+        {"un archivo de la versión anterior que además lleva un disparador",
+         {QStringLiteral("DROP TABLE DevolucionEntrega"),
+          QStringLiteral("CREATE TRIGGER sin_corte AFTER INSERT ON Venta BEGIN UPDATE Venta SET IdCorte = 3 "
+                         "WHERE rowid = NEW.rowid; END")},
+         false,
+         {QStringLiteral("sin_corte")}},
         {"un archivo de la versión anterior, sin DevolucionEntrega ni DEInventario.LineaVendida",
          {QStringLiteral("DROP TABLE DevolucionEntrega"), QStringLiteral("ALTER TABLE DEInventario DROP COLUMN LineaVendida")},
          true,
@@ -222,7 +229,7 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         EXPECT_TRUE(p.lastMessage().endsWith(QStringLiteral("El programa termina."))) << p.lastMessage().toStdString();
         nadaLoUsa(ArchivoEnUso::Sucursal, p.lastMessage().chopped(int(QStringLiteral("\nEl programa termina.").size())));
         CierraConexiones();
-        EXPECT_EQ(Huella(sucursal()), antes) << c.nombre << ": a refused file is left as it was";
+        EXPECT_EQ(Huella(sucursal()).toStdString(), antes.toStdString()) << c.nombre << ": a refused file is left as it was";
         // Restored from its backup, it is used again.
         db::Database::closeAll(sucursal());
         Escribe(sucursal(), limpiaSucursal);
@@ -249,7 +256,7 @@ TEST_F(ArchivosEnUso, ACentralFileChangedOutsideIsRefusedOrBroughtUpToDateAtStar
         EXPECT_TRUE(ProgramaTerminado()) << c.nombre;
         nadaLoUsa(ArchivoEnUso::Central, p.lastMessage().chopped(int(QStringLiteral("\nEl programa termina.").size())));
         CierraConexiones();
-        EXPECT_EQ(Huella(central()), antes) << c.nombre;
+        EXPECT_EQ(Huella(central()).toStdString(), antes.toStdString()) << c.nombre;
         db::Database::closeAll(central());
         Escribe(central(), limpiaCentral);
         deNuevoSinDecirNada(c);
