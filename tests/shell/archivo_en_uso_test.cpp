@@ -5,7 +5,10 @@
 
 #include "apps/setup/datasetup.h"
 #include "branches/catalogo.h"
+#include "branches/forms/frmsucursales.h"
+#include "capture_control/ccaptura.h"
 #include "carpeta_demo.h"
+#include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
@@ -17,7 +20,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -263,8 +271,9 @@ TEST_F(ArchivosEnUso, ACentralFileChangedOutsideIsRefusedOrBroughtUpToDateAtStar
     }
 }
 
-// A change of branch to a file changed outside: refused, the branch before goes on working; the file
-// of an earlier version is brought up to date and becomes the active one.
+// A change of branch to a file changed outside, made with the branch catalogue's button: refused,
+// the branch before goes on working; the file of an earlier version is brought up to date and becomes
+// the active one.
 TEST_F(ArchivosEnUso, AChangeOfBranchComparesTheFileItTakes) {
     QString error;
     ASSERT_TRUE(datasetup::createBranch(datos, QStringLiteral("Norte"), 2, &error)) << error.toStdString();
@@ -274,47 +283,54 @@ TEST_F(ArchivosEnUso, AChangeOfBranchComparesTheFileItTakes) {
         ASSERT_TRUE(c->exec(QStringLiteral("INSERT OR IGNORE INTO Sucursales (IdSucursal, DescripcionSuc, DescripcionC) "
                                            "VALUES (2, 'SUCURSAL NORTE', 'Norte')")));
     }
-    const QByteArray limpiaNorte = Lee(sucursal(QStringLiteral("Norte")));
+    const QString norte = sucursal(QStringLiteral("Norte"));
+    const QByteArray limpiaNorte = Lee(norte);
     ASSERT_TRUE(arranca()) << p.messages().join("\n").toStdString();
-    G().UsuarioActual = QStringLiteral("ADMIN");  // a person is logged in: the program goes on
+    EstadoGlobal& g = G();
+    g.UsuarioActual = QStringLiteral("ADMIN");  // a person is logged in: the program goes on
+    g.PermisosUsuario.fill(true);
+    ui::ScriptedFileChooser archivos;
     for (const Cambio& c : CambiosSucursal()) {
-        CierraConexiones();
-        db::Database::closeAll(sucursal(QStringLiteral("Norte")));
-        Escribe(sucursal(QStringLiteral("Norte")), limpiaNorte);
-        Cambia(sucursal(QStringLiteral("Norte")), c);
-        auto cen = db::Database::open(central(), datasetup::claveArchivos());
-        const auto norte = sucursales::LeeCatalogo(*cen);
-        ASSERT_TRUE(norte);
-        std::optional<sucursales::Sucursal> s;
-        for (const auto& f : *norte)
-            if (f.DescripcionC == QLatin1String("Norte")) s = f;
-        ASSERT_TRUE(s);
-        cen.reset();
         // Back on the first branch, as the person works.
-        G().SucursalActual = 1;
+        g.SucursalActual = 1;
         CierraConexiones();
         ASSERT_TRUE(EstableceSucursal());
+        db::Database::closeAll(norte);
+        Escribe(norte, limpiaNorte);
+        Cambia(norte, c);
+        const QString antes = Huella(norte);
+
+        sucursales::frmSucursales f(nullptr, &p, &archivos);
+        f.show();
+        for (int i = 0; i < f.Registros() && f.capDCorta->Text().compare(QLatin1String("Norte"), Qt::CaseInsensitive); ++i)
+            QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {},
+                              f.grid->visualRect(f.grid->model()->index(i, 0)).center());
+        ASSERT_EQ(f.capDCorta->Text().toUpper(), QStringLiteral("NORTE"));
         p.clear();
-        const bool cambio = sucursales::CambiaSucursalActiva(*s, false, p);
+        QTest::mouseClick(f.cmdCambiaSuc, Qt::LeftButton);
         if (c.anterior) {
-            EXPECT_TRUE(cambio) << c.nombre;
-            EXPECT_EQ(G().SucursalActual, 2) << c.nombre;
-            ASSERT_GE(p.messages().size(), 1);
+            EXPECT_EQ(g.SucursalActual, 2) << c.nombre;
+            EXPECT_EQ(f.lblSucA->text().toUpper(), QStringLiteral("NORTE"));
+            ASSERT_EQ(p.messages().size(), 2) << p.messages().join("\n").toStdString();
             EXPECT_TRUE(p.messages().first().contains(QStringLiteral("se puso al día"))) << p.messages().join("\n").toStdString();
             for (const QString& n : c.nombrados) EXPECT_TRUE(p.messages().first().contains(n)) << n.toStdString();
+            EXPECT_EQ(BDSucursal()->scalar(c.comprueba).value_or(QVariant()).toInt(), 1) << c.nombre;
             continue;
         }
-        EXPECT_FALSE(cambio) << c.nombre;
         ASSERT_EQ(p.messages().size(), 1) << c.nombre << "\n" << p.messages().join("\n").toStdString();
         const QString m = p.lastMessage();
+        EXPECT_TRUE(m.contains(QDir::toNativeSeparators(norte))) << m.toStdString();
         for (const QString& n : c.nombrados) EXPECT_TRUE(m.contains(n)) << c.nombre << ": " << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("Sincronizar"))) << m.toStdString();
         EXPECT_FALSE(m.contains(QStringLiteral("El programa termina"))) << m.toStdString();
         EXPECT_FALSE(ProgramaTerminado());
-        // The branch before goes on working; the refused one is reached by nothing.
-        EXPECT_EQ(G().SucursalActual, 1) << c.nombre;
+        // The branch before goes on working; the refused file is left as it was.
+        EXPECT_EQ(g.SucursalActual, 1) << c.nombre;
+        EXPECT_EQ(f.lblSucA->text(), QStringLiteral("Matriz"));
         ASSERT_NE(BDSucursal(), nullptr);
         EXPECT_EQ(QFileInfo(BDSucursal()->path()).absoluteFilePath(), QFileInfo(sucursal()).absoluteFilePath());
+        CierraConexiones();
+        EXPECT_EQ(Huella(norte).toStdString(), antes.toStdString()) << c.nombre;
     }
 }
 
