@@ -6,6 +6,7 @@
 #include "sale/inventario_es.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/texto.h"
 
 #include <QDateTime>

@@ -4,7 +4,6 @@
 // the shared state changes; closed before a file is copied, compacted or replaced.
 
 #include "platform/db/database.h"
-#include "shell/revision_archivo.h"
 
 #include <QString>
 

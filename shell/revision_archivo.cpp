@@ -52,7 +52,7 @@ RevisionArchivo RevisaArchivo(db::Database& bd, db::ProgramFile tipo) {
     if (!db::addProgramObjects(bd, tipo, QString(), &e) || (consultas && !db::putProgramQueries(bd, tipo, &e))) {
         r.usable = false;
         r.diferencias = r.hecho;
-        r.diferencias << QStringLiteral("no se pudo agregar lo que le falta: %1").arg(e.message);
+        r.diferencias << QStringLiteral("no se pudo poner al día: %1").arg(e.message);
         r.hecho.clear();
         return r;
     }

@@ -6,6 +6,7 @@
 #include "apps/setup/datasetup.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

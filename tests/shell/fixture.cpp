@@ -3,6 +3,7 @@
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/sucursal.h"
 
 #include <QDir>
