@@ -10,6 +10,7 @@
 #include "carpeta_demo.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "sale/forms/frmventa.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -236,7 +239,17 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         EXPECT_FALSE(arranco) << c.nombre;
         EXPECT_TRUE(ProgramaTerminado()) << c.nombre;
         EXPECT_TRUE(p.lastMessage().endsWith(QStringLiteral("El programa termina."))) << p.lastMessage().toStdString();
-        nadaLoUsa(ArchivoEnUso::Sucursal, p.lastMessage().chopped(int(QStringLiteral("\nEl programa termina.").size())));
+        const QString rechazo = p.lastMessage().chopped(int(QStringLiteral("\nEl programa termina.").size()));
+        nadaLoUsa(ArchivoEnUso::Sucursal, rechazo);
+        // The sale window, were it reached, sells nothing on it: it says why, and the scan writes no line.
+        p.clear();
+        QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
+        ASSERT_TRUE(f) << c.nombre;
+        QTest::keyClicks(f->cajaCodigo, QStringLiteral("7501000000134"));
+        QTest::keyClick(f->cajaCodigo, Qt::Key_Return);
+        EXPECT_TRUE(p.messages().join(u'|').contains(rechazo)) << p.messages().join("\n").toStdString();
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CierraConexiones();
         EXPECT_EQ(Huella(sucursal()).toStdString(), antes.toStdString()) << c.nombre << ": a refused file is left as it was";
         // Restored from its backup, it is used again.
