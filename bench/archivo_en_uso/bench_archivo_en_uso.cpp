@@ -1,7 +1,8 @@
 // What the start-up pays to compare the files it opens for use with fresh files of their kind, on a
 // shop's year: 100,000 products in the central file, 200,000 sale lines on 40,000 tickets in the
 // branch file. Each round closes the handles and opens both files for use as the start-up does, with
-// the comparison and without it; the counters give the medians and their difference.
+// the comparison and without it; the counters give the medians and their difference. The same on a
+// fresh folder shows the comparison does not grow with the rows.
 
 #include "apps/setup/datasetup.h"
 #include "shell/conexion.h"
@@ -26,7 +27,7 @@ struct Datos {
     QTemporaryDir dir;
     bool ok = false;
     QString error;
-    Datos() {
+    explicit Datos(bool anio) {
         datasetup::Options o;
         o.dataFolder = dir.path();
         if (!datasetup::createDataFolder(o, &error)) return;
@@ -34,19 +35,20 @@ struct Datos {
         auto central = db::Database::open(datasetup::rutaBDCodigos(dir.path()), datasetup::claveArchivos());
         const QString corto =
             central->scalar(QStringLiteral("SELECT DescripcionC FROM Sucursales WHERE IdSucursal = 1"))->toString();
-        const bool productos = central->exec(QStringLiteral("DELETE FROM Producto"), {}, &e) && central->exec(
+        // A fresh folder keeps what the setup tool put in it.
+        const bool productos = !anio || (central->exec(QStringLiteral("DELETE FROM Producto"), {}, &e) && central->exec(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO Producto (ClaveProducto, CodigodeBarras, Nombre, Descripcion, PrecioUnit, IVA) "
                            "SELECT i, printf('780%09d', i), printf('PRODUCTO %d', i), printf('DESCRIPCION %d', i), "
                            "(i % 997) + 0.5, 16 FROM n")
-                .arg(kProductos), {}, &e);
+                .arg(kProductos), {}, &e));
         central.reset();
         EstadoGlobal& g = G();
         g.CarpetaDatos = dir.path();
         g.SucursalActual = 1;
         g.DescripcionC[1] = corto;
         db::Database* bd = shell::BDSucursal();
-        ok = productos && bd &&
+        ok = productos && bd && (!anio || (
              bd->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO Venta (Numero, Tipo, Fecha, Total, Cliente, Status, IdCorte) "
                                      "SELECT i, 'T', printf('2026-%02d-%02d 10:00:00', 1 + i % 12, 1 + i % 28), "
@@ -57,7 +59,7 @@ struct Datos {
                                      "SELECT 1 + i % %2, 'T', 1 + (i * 7919) % %3, 1 + i % 3, (i % 997) + 0.5, 16 FROM n")
                           .arg(kLineas)
                           .arg(kTickets)
-                          .arg(kProductos), {}, &e);
+                          .arg(kProductos), {}, &e)));
         if (!ok) error = e.message;
         shell::CierraArchivosDeDatos();
     }
@@ -75,8 +77,7 @@ bool AbreAmbos(db::Error* e) {
     return shell::AbreParaUso(shell::ArchivoEnUso::Central, e) && shell::AbreParaUso(shell::ArchivoEnUso::Sucursal, e);
 }
 
-void BM_AbrirParaUsoUnAnioDeTienda(benchmark::State& state) {
-    static Datos d;
+void AbrirParaUso(benchmark::State& state, Datos& d) {
     if (!d.ok) {
         state.SkipWithError(qPrintable(QStringLiteral("no se pudo preparar la carpeta de datos: ") + d.error));
         return;
@@ -105,7 +106,16 @@ void BM_AbrirParaUsoUnAnioDeTienda(benchmark::State& state) {
     state.counters["sin_comparacion_ms"] = Mediana(sin);
     state.counters["comparacion_ms"] = Mediana(con) - Mediana(sin);
 }
+void BM_AbrirParaUsoUnAnioDeTienda(benchmark::State& state) {
+    static Datos d(true);
+    AbrirParaUso(state, d);
+}
+void BM_AbrirParaUsoCarpetaNueva(benchmark::State& state) {
+    static Datos d(false);
+    AbrirParaUso(state, d);
+}
 BENCHMARK(BM_AbrirParaUsoUnAnioDeTienda)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_AbrirParaUsoCarpetaNueva)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
