@@ -1,10 +1,9 @@
-// A central or branch file changed outside the program, opened for use as the start-up, a change of
-// branch and a new data folder open it: what an earlier version left out is made and said; any other
+// A central or branch file changed outside the program, opened for use as the start-up and a change
+// of branch open it: what an earlier version left out is made and said; any other
 // difference refuses the file with one Spanish message naming the object and how to mend it, and
 // nothing is sold on it.
 
 #include "apps/setup/datasetup.h"
-#include "branches/catalogo.h"
 #include "branches/forms/frmsucursales.h"
 #include "capture_control/ccaptura.h"
 #include "carpeta_demo.h"
