@@ -26,7 +26,7 @@ void ComparaArchivosEnUso(bool c) { compara() = c; }
 QString ApruebaParaUso(db::Database& bd, db::ProgramFile tipo, const QString& ruta, ui::Prompts& p) {
     if (!compara()) return {};
     const RevisionArchivo r = RevisaArchivo(bd, tipo);
-    if (!r.usable) return TextoArchivoRechazado(ruta, r.diferencias);
+    if (!r.usable) return TextoArchivoRechazado(ruta, r.diferencias, tipo);
     if (!r.hecho.isEmpty()) p.message(TextoPuestoAlDia(ruta, r.hecho), ui::Icon::Information);
     return {};
 }
@@ -69,12 +69,26 @@ QString TextoPuestoAlDia(const QString& ruta, const QStringList& hecho) {
            lineas(hecho);
 }
 
-QString TextoArchivoRechazado(const QString& ruta, const QStringList& diferencias) {
+QString TextoArchivoRechazado(const QString& ruta, const QStringList& diferencias, db::ProgramFile tipo) {
+    const QString archivo = QDir::toNativeSeparators(ruta);
+    if (tipo == db::ProgramFile::Central)
+        // Users, grants and the catalogue live in it: no terminal of this data folder can start on
+        // it, so the only ways left are those outside it.
+        return QStringLiteral("El archivo %1 no es como lo hace esta versión del programa y no se usará:").arg(archivo) +
+               lineas(diferencias) +
+               QStringLiteral("\nEn él están los usuarios, sus permisos y el catálogo de productos: sin él ninguna "
+                              "terminal de esta carpeta de datos puede entrar al programa. Para repararlo, quien "
+                              "administra el sistema puede restaurar un respaldo del archivo, o usar Sincronizar (en "
+                              "Sucursales) desde un equipo que trabaje con otra carpeta de datos, con este archivo como "
+                              "destino y un archivo de referencia de esta versión del programa como origen, casilla "
+                              "Actualizar. Después vuelva a iniciar el programa.");
     return QStringLiteral("El archivo %1 no es como lo hace esta versión del programa y no se usará para vender:")
-               .arg(QDir::toNativeSeparators(ruta)) +
+               .arg(archivo) +
            lineas(diferencias) +
-           QStringLiteral("\nPara repararlo, quien administra el sistema puede usar Sincronizar (en Sucursales) con un "
-                          "archivo de referencia de esta versión del programa, o restaurar un respaldo del archivo.");
+           QStringLiteral("\nMientras tanto nada se vende ni se escribe en él. Para repararlo, quien administra el "
+                          "sistema puede entrar al programa y usar Sincronizar (en Sucursales) con un archivo de "
+                          "referencia de esta versión del programa como origen, casilla Actualizar, o restaurar un "
+                          "respaldo del archivo. Reparado, se vuelve a vender en él sin reiniciar el programa.");
 }
 
 }  // namespace shell

@@ -33,8 +33,10 @@ QString ApruebaParaUso(db::Database& bd, db::ProgramFile tipo, const QString& ru
 // the program's schema, turn it off.
 void ComparaArchivosEnUso(bool compara);
 
-// One message each: the file named, every line, and (for a refused file) how to mend it.
+// One message each: the file named, every line, and (for a refused file) how to mend it: a branch
+// file from this terminal, which goes on without selling on it; the central file, on which no
+// terminal of the folder starts, from outside it.
 QString TextoPuestoAlDia(const QString& ruta, const QStringList& hecho);
-QString TextoArchivoRechazado(const QString& ruta, const QStringList& diferencias);
+QString TextoArchivoRechazado(const QString& ruta, const QStringList& diferencias, db::ProgramFile tipo);
 
 }  // namespace shell

@@ -149,15 +149,15 @@ bool EstableceSucursal() {
     }
 
     // Opened for use: a file an earlier version made is brought up to date; one that differs
-    // otherwise is not worked on, and the message says which objects and how to mend it.
+    // otherwise is not worked on, and the message says which objects and how to mend it. At
+    // start-up the program goes on (ArchivoRechazado tells the caller) so that it can be mended
+    // from here; the shared handles refuse it until then.
     db::Error e;
     bool rechazado = false;
     db::Database* bd = AbreParaUso(ArchivoEnUso::Sucursal, &e, &rechazado);
     if (rechazado) {
         PonEstado(2, QString());
-        QString texto = e.message;
-        if (g.UsuarioActual.isEmpty()) texto += QStringLiteral("\nEl programa termina.");
-        ui::defaultPrompts().message(texto, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
+        ui::defaultPrompts().message(e.message, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
         return false;
     }
     if (!bd) return falla(e.message);
