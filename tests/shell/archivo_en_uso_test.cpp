@@ -1,19 +1,28 @@
 // A central or branch file changed outside the program, opened for use as the start-up and a change
 // of branch open it: what an earlier version left out is made and said; any other
 // difference refuses the file with one Spanish message naming the object and how to mend it, and
-// nothing is sold on it.
+// nothing is sold on it. A refused branch file leaves the program running: the person logs in, the
+// selling windows say why and write nothing, and a synchronisation's repair makes it sell again.
 
 #include "apps/setup/datasetup.h"
 #include "branches/forms/frmsucursales.h"
+#include "branches/forms/menus.h"
+#include "branches/sincronizar.h"
 #include "capture_control/ccaptura.h"
 #include "carpeta_demo.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
+#include "sale/cierre_ticket.h"
 #include "sale/forms/frmventa.h"
+#include "sale/totales.h"
+#include "sale/venta_factura.h"
 #include "shell/arranque.h"
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/forms/formas.h"
+#include "shell/forms/menuprincipal.h"
+#include "shell/forms/midi.h"
 #include "shell/revision_archivo.h"
 #include "shell/sucursal.h"
 #include "testutil.h"
@@ -168,6 +177,52 @@ protected:
         p.clear();
         return LeeDireccion(app) && LecturasArranque();
     }
+    // The program as a person starts it: its main window with the sale and branch menus wired, and
+    // a login that lets the administrator in.
+    std::unique_ptr<MIDI> abreVentana(int* logins) {
+        qputenv("QUORVEL_HOME", app.toUtf8());
+        CierraConexiones();
+        ReiniciaEstado();
+        ReiniciaAvisos();
+        p.clear();
+        auto m = std::make_unique<MIDI>();
+        venta::ConectaMenusVenta(m.get());
+        sucursales::ConectaMenusSucursales(m.get());
+        ConectaMenu(m.get());
+        MIDI::AsignaLogin([logins] {
+            ++*logins;
+            EstadoGlobal& g = G();
+            g.UsuarioActual = QStringLiteral("ADMIN");
+            g.ClaveUsuario = 1;
+            g.PermisosUsuario.fill(true);
+        });
+        m->resize(1024, 768);
+        m->show();
+        return m;
+    }
+    // The screen's lines closed as a ticket, paid as they come; the ticket's number, 0 when not saved.
+    qint64 cierraTicket(venta::frmVenta& f) {
+        venta::VentaEnPantalla v;
+        v.modo = QStringLiteral("F");
+        v.clienteVenta = QStringLiteral("PUBLICO EN GENERAL");
+        v.clienteDocumento = QStringLiteral("XAXX010101000");
+        for (const venta::Linea& l : f.lineas().lineas()) {
+            v.ids.push_back(l.idLinea);
+            v.nombres.push_back(l.nombre);
+        }
+        v.totales = f.lineas().paraTotales();
+        v.totalVenta = venta::CalculaTotal(v.totales, 0, 0, 0).total;
+        venta::AccionesCierre a;
+        a.prompts = &p;
+        a.imprimeTicket = [](qint64) { return true; };
+        a.imprimeFactura = [](qint64) { return true; };
+        G().PagosMultiples = 0;
+        db::Database* bd = BDSucursal();
+        if (!bd) return 0;
+        const venta::ResultadoCierre r = venta::Facturar(*bd, v, a);
+        venta::LimpiaPagoVenta();
+        return r.guardado ? r.NumeroDocumento() : 0;
+    }
     // One Spanish message naming the file and each object, and how to mend it.
     void unMensajeQueNombra(const QString& ruta, const Cambio& c) {
         ASSERT_EQ(p.messages().size(), 1) << c.nombre << "\n" << p.messages().join("\n").toStdString();
@@ -179,7 +234,14 @@ protected:
             EXPECT_TRUE(m.contains(QStringLiteral("versión anterior del programa y se puso al día"))) << m.toStdString();
             return;
         }
-        EXPECT_TRUE(m.contains(QStringLiteral("no se usará para vender"))) << m.toStdString();
+        // The advice matches what the program then allows: a branch file is mended from this
+        // terminal, which goes on; the central file, on which no terminal of the folder starts, from
+        // outside it.
+        const bool central = QFileInfo(ruta).fileName() == QFileInfo(this->central()).fileName();
+        EXPECT_EQ(m.contains(QStringLiteral("no se usará para vender")), !central) << m.toStdString();
+        EXPECT_EQ(m.contains(QStringLiteral("entrar al programa y usar Sincronizar")), !central) << m.toStdString();
+        EXPECT_EQ(m.contains(QStringLiteral("otra carpeta de datos")), central) << m.toStdString();
+        EXPECT_EQ(m.contains(QStringLiteral("El programa termina.")), central) << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("Sincronizar"))) << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("archivo de referencia de esta versión"))) << m.toStdString();
         EXPECT_TRUE(m.contains(QStringLiteral("restaurar un respaldo"))) << m.toStdString();
@@ -218,15 +280,21 @@ TEST_F(ArchivosEnUso, AFreshFolderStartsWithoutAWord) {
 }
 
 TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStartUp) {
+    // A reference file of this version, as the administrator brings it for the synchronisation.
+    const QString referencia = tmp.filePath(QStringLiteral("referencia/BDSucursal.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(referencia).absolutePath()));
+    Escribe(referencia, limpiaSucursal);
+    int mendados = 0;
     for (const Cambio& c : CambiosSucursal()) {
+        SCOPED_TRACE(c.nombre);
         CierraConexiones();
         db::Database::closeAll(sucursal());
         Escribe(sucursal(), limpiaSucursal);
         Cambia(sucursal(), c);
         const QString antes = Huella(sucursal());
-        const bool arranco = arranca();
-        unMensajeQueNombra(sucursal(), c);
         if (c.anterior) {
+            const bool arranco = arranca();
+            unMensajeQueNombra(sucursal(), c);
             EXPECT_TRUE(arranco) << c.nombre;
             EXPECT_FALSE(ProgramaTerminado()) << c.nombre;
             db::Database* bd = BDSucursal();
@@ -235,27 +303,91 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
             deNuevoSinDecirNada(c);
             continue;
         }
-        EXPECT_FALSE(arranco) << c.nombre;
-        EXPECT_TRUE(ProgramaTerminado()) << c.nombre;
-        EXPECT_TRUE(p.lastMessage().endsWith(QStringLiteral("El programa termina."))) << p.lastMessage().toStdString();
-        const QString rechazo = p.lastMessage().chopped(int(QStringLiteral("\nEl programa termina.").size()));
+        // The program starts to its main window: the one message, then the login.
+        int logins = 0;
+        std::unique_ptr<MIDI> m = abreVentana(&logins);
+        ASSERT_TRUE(m->Carga()) << p.messages().join("\n").toStdString();
+        EXPECT_EQ(logins, 1);
+        EXPECT_FALSE(ProgramaTerminado());
+        unMensajeQueNombra(sucursal(), c);
+        const QString rechazo = p.lastMessage();
         nadaLoUsa(ArchivoEnUso::Sucursal, rechazo);
-        // The sale window, were it reached, sells nothing on it: it says why, and the scan writes no line.
+        // The selling windows say why, with the same reason, and do not open.
+        for (const char* item : {"Facturar", "PEInventario", "Cotizaciones"}) {
+            p.clear();
+            m->Ejecuta(QString::fromLatin1(item));
+            EXPECT_EQ(p.messages(), QStringList{rechazo}) << item;
+            QWidget* venta = FormaCargada(QStringLiteral("frmVenta"));
+            EXPECT_TRUE(!venta || !venta->isVisible()) << item;
+        }
+        // The branch catalogue, where Sincronizar is, opens for the administrator.
         p.clear();
-        QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
-        ASSERT_TRUE(f) << c.nombre;
-        QTest::keyClicks(f->cajaCodigo, QStringLiteral("7501000000134"));
-        QTest::keyClick(f->cajaCodigo, Qt::Key_Return);
-        EXPECT_TRUE(p.messages().join(u'|').contains(rechazo)) << p.messages().join("\n").toStdString();
-        f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m->Ejecuta(QStringLiteral("Sucursales"));
+        EXPECT_NE(FormaCargada(QStringLiteral("frmSucursales")), nullptr) << p.messages().join("\n").toStdString();
+        EXPECT_TRUE(p.messages().isEmpty()) << p.messages().join("\n").toStdString();
+        // The sale window, reached all the same (the start form's keys), says why once, writes no
+        // line and closes; the program goes on.
+        p.clear();
+        {
+            QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
+            if (f) {
+                QTest::keyClicks(f->cajaCodigo, QStringLiteral("7501000000134"));
+                QTest::keyClick(f->cajaCodigo, Qt::Key_Return);
+                EXPECT_EQ(f->lineas().count(), 0);
+            }
+            QTest::qWait(20);
+            EXPECT_TRUE(!f || !f->isVisible());
+            EXPECT_EQ(p.messages().count(rechazo), 1) << p.messages().join("\n").toStdString();
+            EXPECT_FALSE(ProgramaTerminado());
+            if (f) f->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         CierraConexiones();
         EXPECT_EQ(Huella(sucursal()).toStdString(), antes.toStdString()) << c.nombre << ": a refused file is left as it was";
+
+        // The synchronisation's repair with the reference file; the file is compared again at its
+        // next opening and, when it passes, this terminal sells on it without restarting.
+        p.clear();
+        const sucursales::ResultadoSinc r = sucursales::MigraYProcesa(sucursal(), referencia, true, QString(), p);
+        EXPECT_TRUE(r.abierto) << p.messages().join("\n").toStdString();
+        p.clear();
+        db::Error e;
+        const bool mendado = BDSucursal(&e) != nullptr;
+        {
+            QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
+            ASSERT_TRUE(f) << c.nombre;
+            QTest::keyClicks(f->cajaCodigo, QStringLiteral("7501000000134"));
+            QTest::keyClick(f->cajaCodigo, Qt::Key_Return);
+            if (mendado) {
+                ++mendados;
+                EXPECT_FALSE(ArchivoRechazado(sucursal()));
+                EXPECT_EQ(f->lineas().count(), 1) << p.messages().join("\n").toStdString();
+                const qint64 ticket = cierraTicket(*f);
+                EXPECT_GT(ticket, 0) << p.messages().join("\n").toStdString();
+                EXPECT_EQ(BDSucursal()->scalar(QStringLiteral("SELECT count(*) FROM Venta WHERE Tipo = 'T' AND Numero = ? "
+                                                              "AND Status = 1"), {ticket})
+                              .value_or(QVariant())
+                              .toInt(),
+                          1);
+            } else {
+                // Still not as this version makes it: said again, with what still differs, and
+                // nothing written.
+                EXPECT_TRUE(e.message.contains(QStringLiteral("no se usará para vender"))) << e.message.toStdString();
+                EXPECT_EQ(f->lineas().count(), 0);
+            }
+            // Its lines were sold here, not through its own keys: the window goes without asking.
+            delete f.data();
+        }
+        m.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // Restored from its backup, it is used again.
+        CierraConexiones();
         db::Database::closeAll(sucursal());
         Escribe(sucursal(), limpiaSucursal);
         deNuevoSinDecirNada(c);
     }
+    // A changed default and a NOT NULL added are what the repair rebuilds.
+    EXPECT_GE(mendados, 2);
 }
 
 TEST_F(ArchivosEnUso, ACentralFileChangedOutsideIsRefusedOrBroughtUpToDateAtStartUp) {
