@@ -351,8 +351,15 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         const sucursales::ResultadoSinc r = sucursales::MigraYProcesa(sucursal(), referencia, true, QString(), p);
         EXPECT_TRUE(r.abierto) << p.messages().join("\n").toStdString();
         p.clear();
+        // The synchronisation window compares the file again at once and says so when it passes
+        // (every other row: the next opening of the file does it, silently).
+        const bool dichoAlMomento = (&c - CambiosSucursal().data()) % 2 == 0;
+        const bool paso = dichoAlMomento && RevisaDeNuevo(sucursal(), p);
+        if (paso) EXPECT_TRUE(p.lastMessage().contains(QStringLiteral("vuelve a usarlo para vender"))) << p.lastMessage().toStdString();
+        p.clear();
         db::Error e;
         const bool mendado = BDSucursal(&e) != nullptr;
+        if (dichoAlMomento) EXPECT_EQ(paso, mendado);
         {
             QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
             ASSERT_TRUE(f) << c.nombre;
