@@ -5,11 +5,13 @@
 // selling windows say why and write nothing, and a synchronisation's repair makes it sell again.
 
 #include "apps/setup/datasetup.h"
+#include "branches/forms/frmsincronizar.h"
 #include "branches/forms/frmsucursales.h"
 #include "branches/forms/menus.h"
 #include "branches/sincronizar.h"
 #include "capture_control/ccaptura.h"
 #include "carpeta_demo.h"
+#include "cash/forms/menus.h"
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "sale/cierre_ticket.h"
@@ -32,7 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -144,11 +149,13 @@ protected:
         limpiaSucursal = Lee(sucursal());
         limpiaCentral = Lee(central());
         ui::setDefaultPrompts(&p);
+        ui::setDefaultFileChooser(&elige);
         ComparaArchivosEnUso(true);
     }
     void TearDown() override {
         CierraConexiones();
         ui::setDefaultPrompts(nullptr);
+        ui::setDefaultFileChooser(nullptr);
     }
     QString central() const { return datasetup::rutaBDCodigos(datos); }
     QString sucursal(const QString& corto = QStringLiteral("Matriz")) const {
@@ -187,6 +194,7 @@ protected:
         p.clear();
         auto m = std::make_unique<MIDI>();
         venta::ConectaMenusVenta(m.get());
+        caja::ConectaMenusCaja(m.get());
         sucursales::ConectaMenusSucursales(m.get());
         ConectaMenu(m.get());
         MIDI::AsignaLogin([logins] {
@@ -270,6 +278,7 @@ protected:
     QString datos, app;
     QByteArray limpiaSucursal, limpiaCentral;
     ui::ScriptedPrompts p;
+    ui::ScriptedFileChooser elige;
 };
 
 TEST_F(ArchivosEnUso, AFreshFolderStartsWithoutAWord) {
@@ -312,11 +321,16 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         unMensajeQueNombra(sucursal(), c);
         const QString rechazo = p.lastMessage();
         nadaLoUsa(ArchivoEnUso::Sucursal, rechazo);
-        // The selling windows say why, with the same reason, and do not open.
-        for (const char* item : {"Facturar", "PEInventario", "Cotizaciones"}) {
+        // The windows that sell or write on the branch file say why, with the same reason, and do
+        // not open: the sale screen and its documents, inventory entries and exits, returns, cash
+        // movements and cuts.
+        for (const char* item : {"Facturar", "Cotizaciones", "NotaCredito", "PEInventario", "mDevoluciones",
+                                 "mCajonDinero", "mCortesCaja", "CancelarF", "nFacturarVentas"}) {
             p.clear();
+            const qsizetype ventanas = m->areaMDI()->subWindowList().size();
             m->Ejecuta(QString::fromLatin1(item));
             EXPECT_EQ(p.messages(), QStringList{rechazo}) << item;
+            EXPECT_EQ(m->areaMDI()->subWindowList().size(), ventanas) << item;
             QWidget* venta = FormaCargada(QStringLiteral("frmVenta"));
             EXPECT_TRUE(!venta || !venta->isVisible()) << item;
         }
@@ -345,21 +359,44 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         CierraConexiones();
         EXPECT_EQ(Huella(sucursal()).toStdString(), antes.toStdString()) << c.nombre << ": a refused file is left as it was";
 
-        // The synchronisation's repair with the reference file; the file is compared again at its
-        // next opening and, when it passes, this terminal sells on it without restarting.
+        // The synchronisation's repair with the reference file; when it passes, this terminal sells
+        // on it without restarting. Every other row through the window, as the administrator does it
+        // (Sucursales, Sincronizar, Explorar..., Actualizar, Sincronizar): the window compares the
+        // file again at once and says so; the others by the call alone, and the next opening of the
+        // file compares it again.
+        const bool porLaVentana = (&c - CambiosSucursal().data()) % 2 == 0;
+        bool paso = false;
         p.clear();
-        const sucursales::ResultadoSinc r = sucursales::MigraYProcesa(sucursal(), referencia, true, QString(), p);
-        EXPECT_TRUE(r.abierto) << p.messages().join("\n").toStdString();
-        p.clear();
-        // The synchronisation window compares the file again at once and says so when it passes
-        // (every other row: the next opening of the file does it, silently).
-        const bool dichoAlMomento = (&c - CambiosSucursal().data()) % 2 == 0;
-        const bool paso = dichoAlMomento && RevisaDeNuevo(sucursal(), p);
-        if (paso) EXPECT_TRUE(p.lastMessage().contains(QStringLiteral("vuelve a usarlo para vender"))) << p.lastMessage().toStdString();
+        if (porLaVentana) {
+            auto* catalogo = qobject_cast<sucursales::frmSucursales*>(FormaCargada(QStringLiteral("frmSucursales")));
+            ASSERT_NE(catalogo, nullptr);
+            ASSERT_EQ(catalogo->capDCorta->Text().toUpper(), QStringLiteral("MATRIZ"));
+            QTest::mouseClick(catalogo->cmdSincronizar, Qt::LeftButton);
+            auto* sinc = qobject_cast<sucursales::frmSincronizar*>(FormaCargada(QStringLiteral("frmSincronizar")));
+            ASSERT_NE(sinc, nullptr);
+            elige.push(referencia);
+            QTest::mouseClick(sinc->cmdExplorar, Qt::LeftButton);
+            EXPECT_EQ(QFileInfo(sinc->txtDestino->text()).absoluteFilePath(), QFileInfo(sucursal()).absoluteFilePath());
+            QTest::mouseClick(sinc->chkActualizar, Qt::LeftButton, {}, QPoint(8, sinc->chkActualizar->height() / 2));
+            ASSERT_TRUE(sinc->chkActualizar->isChecked());
+            QTest::mouseClick(sinc->cmdSincronizar, Qt::LeftButton);
+            EXPECT_TRUE(sinc->Text2->toPlainText().contains(QStringLiteral("Proceso terminado.")))
+                << p.messages().join("\n").toStdString();
+            paso = p.messages().join(u'|').contains(QStringLiteral("vuelve a usarlo para vender"));
+            sinc->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            const sucursales::ResultadoSinc r = sucursales::MigraYProcesa(sucursal(), referencia, true, QString(), p);
+            EXPECT_TRUE(r.abierto) << p.messages().join("\n").toStdString();
+        }
         p.clear();
         db::Error e;
         const bool mendado = BDSucursal(&e) != nullptr;
-        if (dichoAlMomento) EXPECT_EQ(paso, mendado);
+        if (porLaVentana) EXPECT_EQ(paso, mendado);
+        // A changed default and a NOT NULL added are what the repair rebuilds (one by each route).
+        const QString nombre = QString::fromUtf8(c.nombre);
+        if (nombre.startsWith(QStringLiteral("Venta.Status")) || nombre.startsWith(QStringLiteral("NOT NULL")))
+            EXPECT_TRUE(mendado) << e.message.toStdString();
         {
             QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
             ASSERT_TRUE(f) << c.nombre;
@@ -393,7 +430,6 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         Escribe(sucursal(), limpiaSucursal);
         deNuevoSinDecirNada(c);
     }
-    // A changed default and a NOT NULL added are what the repair rebuilds.
     EXPECT_GE(mendados, 2);
 }
 
