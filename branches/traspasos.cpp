@@ -7,6 +7,7 @@
 #include "sale/inventario_es.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/texto.h"
 
 #include <QDateTime>
@@ -442,6 +443,9 @@ bool TraspasoDirecto(qint64 salida, int destino, ui::Prompts& p) {
     op.createViews = false;
     auto alla = db::Database::open(ruta, op, &e);
     if (!alla) return falla(e.message);
+    // The other branch's file is used here as its own terminal uses it: compared first.
+    if (const QString no = shell::ApruebaParaUso(*alla, db::ProgramFile::Branch, ruta, p); !no.isEmpty())
+        return falla(no);
     const QString& docto = salidaT->docto;
     const QString clave = ClaveTraspaso(origen, salida, salidaT->fecha);
     auto yaEsta = [&] {

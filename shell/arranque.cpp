@@ -122,7 +122,12 @@ bool LeerSucursales() {
     auto& g = G();
     db::Error e;
     CierraConexiones();  // the data folder may have changed since the last read
-    db::Database* bd = QFileInfo(RutaBDCodigos()).isFile() ? BDCodigos(&e) : nullptr;
+    // The central file is opened for use: compared with a fresh one, brought up to date when an
+    // earlier version made it; one that differs otherwise ends the program saying why and how to
+    // mend it (nobody can log in safely on it: its users, grants and catalogue are in question).
+    bool rechazado = false;
+    db::Database* bd = QFileInfo(RutaBDCodigos()).isFile() ? AbreParaUso(ArchivoEnUso::Central, &e, &rechazado) : nullptr;
+    if (rechazado) return detiene(e.message + QStringLiteral("\nEl programa termina."));
     std::optional<db::Rows> filas;
     if (bd) filas = bd->select(QStringLiteral("Select * from sucursales"), {}, &e);
     if (!filas) {
@@ -225,7 +230,9 @@ bool LeerParametros() {
     g.TFuente = 9;
     PonEstado(2, QString());
     if (QFileInfo(RutaBDSucursal(g.SucursalActual)).isFile() && !g.DescripcionC[g.SucursalActual].isEmpty()) {
-        if (!EstableceSucursal()) {
+        // A branch file refused for use does not end the start-up: the person was told once, may log
+        // in and mend it (Sucursales, Sincronizar); nothing is sold or written on it meanwhile.
+        if (!EstableceSucursal() && !ArchivoRechazado(RutaBDSucursal(g.SucursalActual))) {
             TerminaPrograma();
             return false;
         }

@@ -24,6 +24,7 @@ struct Revision {
     int permiso = -1;       // -1: none
     bool mensaje = false;   // the "no access" message on refusal
     bool archivo = false;   // the branch file must exist first
+    bool vende = false;     // sells or writes on the branch file: not while that file is refused
 };
 
 const QHash<QString, Revision>& revisiones() {
@@ -31,11 +32,17 @@ const QHash<QString, Revision>& revisiones() {
         {QStringLiteral("Clientes"), {3, false}},      {QStringLiteral("Proveedores"), {4, true}},
         {QStringLiteral("Categorias"), {5, true}},     {QStringLiteral("Formaspago"), {7, true}},
         {QStringLiteral("TiposCompra"), {8, true}},    {QStringLiteral("Usuarios"), {9, false}},
-        {QStringLiteral("TipoProducto"), {10, true}},  {QStringLiteral("PEInventario"), {14, false}},
-        {QStringLiteral("ATraspaso"), {14, true}},     {QStringLiteral("mCajonDinero"), {19, true}},
+        {QStringLiteral("TipoProducto"), {10, true}},  {QStringLiteral("PEInventario"), {14, false, false, true}},
+        {QStringLiteral("ATraspaso"), {14, true, false, true}}, {QStringLiteral("mCajonDinero"), {19, true, false, true}},
         {QStringLiteral("datosempresa"), {30, false}}, {QStringLiteral("DSucursal"), {31, false, true}},
-        {QStringLiteral("CancelarF"), {-1, false, true}},
+        {QStringLiteral("CancelarF"), {-1, false, true, true}},
         {QStringLiteral("Exportardatos"), {33, false}}, {QStringLiteral("Importardatos"), {34, false}},
+        // The windows that sell or write on the branch file: the sale screen and its documents,
+        // inventory entries and exits, returns, cash movements and cuts.
+        {QStringLiteral("Facturar"), {-1, false, false, true}},  {QStringLiteral("Vcredito"), {-1, false, false, true}},
+        {QStringLiteral("Cotizaciones"), {-1, false, false, true}}, {QStringLiteral("NotaCredito"), {-1, false, false, true}},
+        {QStringLiteral("nFacturarVentas"), {-1, false, false, true}},
+        {QStringLiteral("mDevoluciones"), {-1, false, false, true}}, {QStringLiteral("mCortesCaja"), {-1, false, false, true}},
     };
     return r;
 }
@@ -99,6 +106,16 @@ bool RevisaOpcion(const QString& item) {
         return false;
     }
     return it->permiso < 0 || TienePermiso(it->permiso, it->mensaje);
+}
+
+bool SucursalParaVender(const QString& item, ui::Prompts& p) {
+    const auto it = revisiones().constFind(item);
+    if (it == revisiones().constEnd() || !it->vende) return true;
+    // A branch file refused for use: the one message that says why and how to mend it.
+    QString rechazo;
+    if (!ArchivoRechazado(RutaBDSucursal(G().SucursalActual), &rechazo)) return true;
+    p.message(rechazo, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
+    return false;
 }
 
 bool PuedeEscribir(const QString& item, ui::Prompts& p) {

@@ -21,6 +21,10 @@ const QStringList& OpcionesMenu();
 QString OpcionDeToolbar(const QString& tooltip);
 
 // The current branch's file exists (and the branch has a folder name).
+// False, and the refusal told through `p`, for an item that sells or writes on the branch file
+// (the sale screen and its documents, inventory entries and exits, returns, cash movements and
+// cuts) while that file is refused for use. Every menu item passes here before it runs.
+bool SucursalParaVender(const QString& item, ui::Prompts& p);
 bool ExisteBDSucursal();
 
 // The check a click on the item makes before it acts: permissions (with or without the "no access"

@@ -151,8 +151,18 @@ bool EstableceSucursal() {
         return false;
     }
 
+    // Opened for use: a file an earlier version made is brought up to date; one that differs
+    // otherwise is not worked on, and the message says which objects and how to mend it. At
+    // start-up the program goes on (ArchivoRechazado tells the caller) so that it can be mended
+    // from here; the shared handles refuse it until then.
     db::Error e;
-    db::Database* bd = BDSucursal(&e);
+    bool rechazado = false;
+    db::Database* bd = AbreParaUso(ArchivoEnUso::Sucursal, &e, &rechazado);
+    if (rechazado) {
+        PonEstado(2, QString());
+        ui::defaultPrompts().message(e.message, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
+        return false;
+    }
     if (!bd) return falla(e.message);
     auto fila = bd->selectOne(QStringLiteral("SELECT * FROM Parametros"), {}, &e);
     if (!fila) return falla(e.message);

@@ -6,6 +6,7 @@
 #include "platform/ui/filechooser.h"
 #include "platform/ui/prompts.h"
 #include "shell/avisos.h"
+#include "shell/conexion.h"
 #include "shell/estado.h"
 #include "shell/forms/formas.h"
 #include "shell/forms/midi.h"
@@ -186,6 +187,8 @@ void frmSincronizar::cmdSincronizar_Click()
     texto += r.consultas + r.Final() + QStringLiteral("\r\n");
     // The log keeps the CR LF line ends; the box shows plain lines.
     Text2->setPlainText(Text2->toPlainText() + texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // A file this terminal refused for use is compared again now: mended, it is sold on at once.
+    shell::RevisaDeNuevo(txtDestino->text(), prompts());
 }
 
 void frmSincronizar::closeEvent(QCloseEvent* e)

@@ -411,6 +411,13 @@ void frmVenta::IniciaDatos()
     if (!bd) {
         db::Error e;
         shell::BDSucursal(&e);
+        // A branch file refused for use: its one message, and the window closes; the program goes
+        // on, for the file to be mended from here.
+        if (QString rechazo; shell::ArchivoRechazado(shell::RutaBDSucursal(G().SucursalActual), &rechazo)) {
+            prompts().message(rechazo, ui::Icon::Critical, QStringLiteral("Archivo de la sucursal"));
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
         prompts().message(
             QStringLiteral("Error al leer datos sucursal, cheque la sucursal por default en "
                            "Parametros de empresa y ejecute una actualizacion de rutas o generacion "

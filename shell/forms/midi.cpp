@@ -246,7 +246,7 @@ void MIDI::dispara(const QString& nombre) {
     if (nombre == QLatin1String("Salir") && !manejadores_.contains(nombre)) return Salir_Click();
     if (nombre == QLatin1String("TSesion") && !manejadores_.contains(nombre)) return TSesion_Click();
     auto it = manejadores_.find(nombre);
-    if (it != manejadores_.end() && *it) (*it)();
+    if (it != manejadores_.end() && *it && SucursalParaVender(nombre, ui::defaultPrompts())) (*it)();
 }
 
 QMdiSubWindow* MIDI::MuestraEnMDI(QWidget* forma) {

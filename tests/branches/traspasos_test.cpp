@@ -381,6 +381,38 @@ TEST_F(TraspasosTest, AFailedEntryIsRetriedWithoutASecondExit)
     EXPECT_EQ(Existencia(*norte, 3), 2);
 }
 
+// The other branch's file a direct entry writes into is compared as its own terminal's start-up
+// compares it: changed outside, nothing enters and the message names what differs and how to mend
+// it; of an earlier version, it is brought up to date, said, and the entry made.
+TEST_F(TraspasosTest, ADirectEntryComparesTheOtherBranchFileFirst)
+{
+    G().TraspasosDir = 1;
+    ASSERT_TRUE(norte->exec(QStringLiteral("CREATE TRIGGER ceros AFTER INSERT ON MovimientosCaja BEGIN "
+                                           "UPDATE MovimientosCaja SET ImporteMov = 0; END")));
+    Pantalla({{3, 2}});
+    frmTraspasos f(nullptr, &prompts, &chooser);
+    f.show();
+    f.Combo1->setCurrentIndex(1);
+    prompts.pushAnswer(ui::Answer::Yes);
+    QTest::mouseClick(f.cmdGenerar, Qt::LeftButton);
+    const QString m = prompts.messages().join(u'|');
+    EXPECT_TRUE(m.contains(QStringLiteral("la salida 1 quedó guardada"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("el disparador ceros"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("Sincronizar"))) << m.toStdString();
+    EXPECT_EQ(Existencia(*norte, 3), 0);
+
+    ASSERT_TRUE(norte->exec(QStringLiteral("DROP TRIGGER ceros")));
+    ASSERT_TRUE(norte->exec(QStringLiteral("DROP TABLE DevolucionEntrega")));
+    prompts.clear();
+    prompts.pushAnswer(ui::Answer::Yes);
+    QTest::mouseClick(f.cmdGenerar, Qt::LeftButton);
+    EXPECT_EQ(Existencia(*norte, 3), 2);
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("se puso al día")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("DevolucionEntrega")));
+    EXPECT_TRUE(norte->tableExists(QStringLiteral("DevolucionEntrega")));
+}
+
 TEST_F(TraspasosTest, GenerateChecksComeInOrderAndRefuseBadQuantities)
 {
     frmTraspasos f(nullptr, &prompts, &chooser);

@@ -3,6 +3,7 @@
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/sucursal.h"
 
 #include <QDir>
@@ -154,6 +155,8 @@ int Carpetas::arranquesServidor() {
 void usaCarpetas(const Carpetas& c) {
     qputenv("QUORVEL_HOME", c.app.toUtf8());
     shell::CierraConexiones();
+    // Its files are small SQL of their own, not the program's schema: not compared when opened.
+    shell::ComparaArchivosEnUso(false);
     ReiniciaEstado();
     shell::ReiniciaAvisos();
     shell::OlvidaServidoresIniciados();
