@@ -1172,11 +1172,32 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         }
         comoFresco("origen " + nombre);
         DiaNormal("origen " + nombre);
-        // The file in use, changed by another tool: the program's day runs the program's queries.
-        if (v.soloConsultas || std::string(v.nombre) == "cMovimientosCorte") {
+        // The file in use, changed by another tool and opened as at start-up: one an earlier version
+        // left is brought up to date and the day runs on it; any other is not used, the reason
+        // naming what differs, and the file stays as it was.
+        {
             restaura();
-            hazVariante(v, matriz);
-            DiaNormal("en uso " + nombre);
+            hazVariante(v, enUso);
+            CierraTodo();
+            const QStringList antes = identidad(enUso);
+            db::Error e;
+            const bool usado =
+                shell::AbreParaUso(v.archivo == 0 ? shell::ArchivoEnUso::Central : shell::ArchivoEnUso::Sucursal, &e) != nullptr;
+            EXPECT_EQ(usado, v.soloConsultas) << nombre << ": " << e.message.toStdString();
+            if (usado) {
+                DiaNormal("en uso " + nombre);
+            } else {
+                EXPECT_TRUE(e.message.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << e.message.toStdString();
+                EXPECT_FALSE(ataques::HablaIngles(e.message)) << e.message.toStdString();
+                EXPECT_EQ(v.archivo == 0 ? shell::BDCodigos() : shell::BDSucursal(), nullptr) << nombre;
+                CierraTodo();
+                EXPECT_EQ(identidad(enUso), antes) << nombre;
+                // The backup put back and the terminal started again: the file is used again.
+                restaura();
+                EXPECT_NE(shell::AbreParaUso(v.archivo == 0 ? shell::ArchivoEnUso::Central : shell::ArchivoEnUso::Sucursal),
+                          nullptr)
+                    << nombre;
+            }
         }
         // The synchronisation's destination, a clean origin, repair on: mended to the program's.
         restaura();

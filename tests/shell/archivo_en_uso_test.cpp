@@ -392,11 +392,12 @@ TEST_F(ArchivosEnUso, ABranchFileChangedOutsideIsRefusedOrBroughtUpToDateAtStart
         p.clear();
         db::Error e;
         const bool mendado = BDSucursal(&e) != nullptr;
-        if (porLaVentana) EXPECT_EQ(paso, mendado);
-        // A changed default and a NOT NULL added are what the repair rebuilds (one by each route).
-        const QString nombre = QString::fromUtf8(c.nombre);
-        if (nombre.startsWith(QStringLiteral("Venta.Status")) || nombre.startsWith(QStringLiteral("NOT NULL")))
-            EXPECT_TRUE(mendado) << e.message.toStdString();
+        if (porLaVentana) {
+            EXPECT_EQ(paso, mendado);
+        }
+        // Every one of these the repair mends: a rebuild to the program's definition, a trigger taken
+        // away (kept in the copy), a person's table under a program name renamed.
+        EXPECT_TRUE(mendado) << c.nombre << ": " << e.message.toStdString();
         {
             QPointer<venta::frmVenta> f = venta::AbreVenta(nullptr, QStringLiteral("T"), &p);
             ASSERT_TRUE(f) << c.nombre;
