@@ -313,7 +313,7 @@ bool RenombraTablaPropia(db::Database& bd, const QString& tabla, QString* hecho,
     if (!bien) {
         tr.rollback();
         *razon = QStringLiteral("No se pudo cambiar el nombre de la tabla %1, que lleva el nombre de una tabla del programa: "
-                                "%2. El archivo quedó como estaba.")
+                                "%2. La tabla quedó como estaba.")
                      .arg(tabla, TextoDelError(e));
         return false;
     }

@@ -188,6 +188,9 @@ private:
     void falla(const QString& texto) {
         linea(texto);
         motivos << texto;
+        if (terminado && hecho_)
+            motivos << QStringLiteral("Lo que la reparación ya hizo queda en el archivo; la copia %1 lo tiene como estaba.")
+                           .arg(QDir::toNativeSeparators(copia_));
         terminado = false;
     }
 
@@ -221,6 +224,8 @@ private:
     // One mend of the destination in its own transaction, kept only when it leaves no difference
     // from the program's schema that was not there before it.
     bool Paso(const std::function<bool(db::Error&)>& cambio, const QString& fallo) {
+        // Every step changes the file: the copy is the file as it was before the first of them.
+        if (!Respaldo()) return false;
         QStringList antes;
         for (const db::SchemaDifference& d : db::schemaDifferences(d_, QStringLiteral("main"), tipo_)) antes << d.words;
         db::Error e;
@@ -238,6 +243,7 @@ private:
             tr.rollback();
             falla(fallo + u'-' + TextoDelError(e));
         }
+        hecho_ = hecho_ || bien;
         return bien;
     }
 
@@ -250,6 +256,26 @@ private:
         using D = db::SchemaDifference;
         const std::vector<D> diferencias = db::schemaDifferences(d_, QStringLiteral("main"), tipo);
         const LoPropio propio = LoPropioEn(diferencias, tipo);
+        if (repara_) {
+            // A program table or column no earlier version lacked was taken out of the file: made
+            // again it would be empty or hold its default (sales already cut back in the pending
+            // cut, cancelled ones valid again). Only a backup holds what it held: nothing is changed.
+            QStringList sinValores;
+            for (const D& d : diferencias)
+                if (d.how == D::How::Missing && !db::olderVersion(d) &&
+                    (d.object == D::Object::Table || d.object == D::Object::Column))
+                    sinValores << (d.object == D::Object::Table
+                                       ? QStringLiteral("la tabla ") + nombreEnPrograma(tipo, d.table)
+                                       : QStringLiteral("el campo %1 de la tabla %2").arg(d.name, nombreEnPrograma(tipo, d.table)));
+            if (!sinValores.isEmpty()) {
+                for (const D& d : diferencias) linea(d.words);
+                falla(QStringLiteral("No se reparó el archivo: le falta %1, que ninguna versión anterior del programa dejó "
+                                     "fuera; hacerlo de nuevo no devuelve lo que tenía. No se cambió nada: restaure una "
+                                     "copia de seguridad del archivo.")
+                          .arg(sinValores.join(QStringLiteral(", "))));
+                return;
+            }
+        }
         QStringList rehacer;  // tables rebuilt to the program's definition, in the order found
         std::vector<D> indices;  // indexes mended once the tables are
         auto aRehacer = [&](const QString& t) {
@@ -263,7 +289,6 @@ private:
             case D::Object::Table:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta tabla ") + tabla);
-                    if (repara_) SinValoresAnteriores(tipo, d);
                     if (repara_)
                         Paso([&](db::Error& e) { return Ejecuta(db::programObjectSql(tipo, d), e); },
                              QStringLiteral("No se pudo crear la tabla ") + tabla);
@@ -272,17 +297,18 @@ private:
                     if (d.how == D::How::Changed) aRehacer(tabla);
                     if (repara_ && EsDeLoPropio(d, tipo) && Respaldo()) {
                         QString hecho, razon;
-                        if (RenombraTablaPropia(d_, d.name, &hecho, &razon))
+                        if (RenombraTablaPropia(d_, d.name, &hecho, &razon)) {
                             linea(hecho);
-                        else
+                            hecho_ = true;
+                        } else {
                             falla(razon);
+                        }
                     }
                 }
                 break;
             case D::Object::Column:
                 if (d.how == D::How::Missing) {
                     linea(QStringLiteral("Falta registro ") + d.name + QStringLiteral(" en tabla ") + tabla);
-                    if (repara_) SinValoresAnteriores(tipo, d);
                     // ALTER TABLE puts a column last: one the program writes before others comes with
                     // a rebuild of its table to the program's definition.
                     if (repara_ && !ultimoCampo(tipo, tabla, d.name)) {
@@ -343,6 +369,7 @@ private:
                 falla(razon);
                 return;
             }
+            hecho_ = true;
             for (const QString& h : hecho) linea(h);
         }
         for (const D& d : indices) {
@@ -363,18 +390,6 @@ private:
             else if (d.how == D::How::Changed)
                 linea(QStringLiteral("Índice %1 rehecho como lo define el programa").arg(d.name));
         }
-    }
-
-    // A table or column that no earlier version of the program lacked was taken out of the file:
-    // the program makes it again from its own text, but what it held is not in the file any more.
-    void SinValoresAnteriores(db::ProgramFile tipo, const db::SchemaDifference& d) {
-        if (db::olderVersion(d)) return;
-        linea(QStringLiteral("%1 no es de lo que faltaba en una versión anterior del programa: se hace de nuevo %2 y lo "
-                             "que tenía no se recupera; si lo necesita, restaure una copia de seguridad del archivo")
-                  .arg(d.object == db::SchemaDifference::Object::Table ? QStringLiteral("La tabla ") + nombreEnPrograma(tipo, d.table)
-                                                                         : QStringLiteral("El campo %1 de la tabla %2").arg(d.name, nombreEnPrograma(tipo, d.table)),
-                       d.object == db::SchemaDifference::Object::Table ? QStringLiteral("vacía")
-                                                                         : QStringLiteral("con su valor por omisión")));
     }
 
     static bool ultimoCampo(db::ProgramFile tipo, const QString& tabla, const QString& campo) {
@@ -524,6 +539,7 @@ private:
     ui::Prompts& p_;
     std::optional<db::ProgramFile> tipo_;
     QString copia_;  // the copy kept before the first rebuild or removal, "" until then
+    bool hecho_ = false;  // a step of the repair changed the file
 };
 
 }  // namespace

@@ -189,6 +189,9 @@ db::Database* AbreParaUso(ArchivoEnUso cual, db::Error* error, bool* rechazo) {
 
 bool ArchivoRechazado(const QString& ruta, QString* texto) {
     if (ruta.isEmpty()) return false;
+    // A file changed since it was refused (a backup put back, another terminal's repair) is
+    // compared again before it is refused again.
+    RevisaRechazado(ruta, false);
     const auto it = rechazados().constFind(clave(ruta));
     if (it == rechazados().constEnd()) return false;
     if (texto) *texto = it->texto;
@@ -196,9 +199,9 @@ bool ArchivoRechazado(const QString& ruta, QString* texto) {
 }
 
 bool RevisaDeNuevo(const QString& ruta, ui::Prompts& p) {
-    if (!ArchivoRechazado(ruta)) return false;
+    if (ruta.isEmpty() || !rechazados().contains(clave(ruta))) return false;
     RevisaRechazado(ruta, true);
-    if (ArchivoRechazado(ruta)) return false;
+    if (rechazados().contains(clave(ruta))) return false;
     p.message(QStringLiteral("El archivo %1 se revisó de nuevo y ya es como lo hace esta versión del programa: esta "
                              "terminal vuelve a usarlo para vender.")
                   .arg(QDir::toNativeSeparators(ruta)),

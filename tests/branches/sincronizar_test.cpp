@@ -94,11 +94,12 @@ TEST_F(SincronizarTest, MissingTablesFieldsIndexesAndQueriesAreListedAndMade)
               "CREATE INDEX NuevaNombre ON Nueva (Nombre)",
               "CREATE TABLE Monedas2 (x)",
               "INSERT INTO _queries (Name, Kind, Sql) VALUES ('cNuevas', 'select', 'SELECT Id FROM Nueva')"});
-    EnCentral({"ALTER TABLE Cliente DROP COLUMN cltereferencia", "DROP INDEX ProductoMarca"});
+    // What an earlier version lacked: a table and an index (made again from the program's text).
+    EnCentral({"DROP TABLE ProductoBorrado", "DROP INDEX ProductoMarca"});
     const QByteArray antes = Contenido(central);
     auto r = MigraYProcesa(central, origen, false, {}, prompts);
-    EXPECT_EQ(r.log, QStringLiteral("Falta registro cltereferencia en tabla Cliente\r\n"
-                                    "Falta indice ProductoMarca en tabla Producto\r\n"
+    EXPECT_EQ(r.log, QStringLiteral("Falta indice ProductoMarca en tabla Producto\r\n"
+                                    "Falta tabla ProductoBorrado\r\n"
                                     "Falta tabla Monedas2\r\n"
                                     "Falta tabla Nueva\r\n"
                                     "Falta consulta cNuevas\r\n"));
@@ -108,9 +109,7 @@ TEST_F(SincronizarTest, MissingTablesFieldsIndexesAndQueriesAreListedAndMade)
     auto c = Central();
     EXPECT_TRUE(c->tableExists(QStringLiteral("Nueva")));
     EXPECT_EQ(c->indexes(QStringLiteral("Nueva")).size(), 1u);
-    ASSERT_TRUE(c->exec(QStringLiteral("INSERT INTO Cliente (RFC, Nombre) VALUES ('AAA010101AAA', 'A')")));
-    EXPECT_EQ(Valor(*c, QStringLiteral("SELECT typeof(cltereferencia) FROM Cliente WHERE RFC = 'AAA010101AAA'")).toString(),
-              QStringLiteral("null"));
+    EXPECT_TRUE(c->tableExists(QStringLiteral("ProductoBorrado")));
     EXPECT_TRUE(c->hasQuery(QStringLiteral("cNuevas")));
     bool indice = false;
     for (const auto& ix : c->indexes(QStringLiteral("Producto"))) indice = indice || ix.name == QLatin1String("ProductoMarca");
@@ -287,7 +286,8 @@ TEST_F(SincronizarTest, CatalogCopyIsAllOrNothingPerTable)
 
 TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
 {
-    EnCentral({"ALTER TABLE Sucursales DROP COLUMN Telefono"});
+    EnCentral({"PRAGMA writable_schema = ON",
+               "UPDATE sqlite_master SET sql = replace(sql, 'Telefono       TEXT(20)', 'Telefono       TEXT(30)') WHERE name = 'Sucursales'"});
     frmSincronizar f(nullptr, &prompts, &chooser);
     f.show();
     EXPECT_TRUE(f.txtOrigen->text().isEmpty());
@@ -299,23 +299,34 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
     QTest::mouseClick(f.chkActualizar, Qt::LeftButton, {}, QPoint(8, f.chkActualizar->height() / 2));
     ASSERT_TRUE(f.chkActualizar->isChecked());
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    // A column written otherwise comes with a rebuild of its table, after a copy.
     {
         const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
-        ASSERT_EQ(lineas.size(), 5) << f.Text2->toPlainText().toStdString();
-        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
-        // No earlier version lacked it: what the column held is gone, and the log says so.
-        EXPECT_TRUE(lineas[1].contains(QStringLiteral("lo que tenía no se recupera"))) << lineas[1].toStdString();
-        EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("el campo Telefono de la tabla Sucursales"))) << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
                                          QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
-            << lineas[2].toStdString();
-        EXPECT_EQ(lineas[3], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
-        EXPECT_EQ(lineas[4], QStringLiteral("Proceso terminado."));
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
     }
-    auto c = Central();
-    bool hay = false;
-    for (const auto& x : c->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
-    EXPECT_TRUE(hay);
+    EXPECT_EQ(Valor(*Central(), QStringLiteral("SELECT type FROM pragma_table_info('Sucursales') WHERE name = 'Telefono'"))
+                  .toString(),
+              QStringLiteral("TEXT(20)"));
+
+    // A column no earlier version lacked, taken out: made again it would hold nothing of what it
+    // held, so the repair changes nothing, says so and sends to a backup.
+    shell::CierraConexiones();
+    db::Database::closeAll(central);
+    EnCentral({"ALTER TABLE Sucursales DROP COLUMN Telefono"});
+    const QByteArray antes = Contenido(central);
+    prompts.clear();
+    QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
+    EXPECT_TRUE(f.Text2->toPlainText().trimmed().endsWith(QStringLiteral("Proceso no terminado."))) << f.Text2->toPlainText().toStdString();
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("le falta el campo Telefono de la tabla Sucursales")))
+        << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("restaure una copia de seguridad")));
+    EXPECT_EQ(Contenido(central), antes);
 
     // The catalog copy offers the central list; Delete takes an entry out.
     chooser.push(origen);
@@ -329,11 +340,11 @@ TEST_F(SincronizarTest, FormChoosesTheReferenceRepairsAndShowsTheLog)
 
 TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 {
-    EnCentral({"ALTER TABLE Sucursales DROP COLUMN Telefono"});
+    EnCentral({"PRAGMA writable_schema = ON",
+               "UPDATE sqlite_master SET sql = replace(sql, 'Telefono       TEXT(20)', 'Telefono       TEXT(30)') WHERE name = 'Sucursales'"});
     auto tieneComision = [&] {
-        bool hay = false;
-        for (const auto& x : Central()->fields(QStringLiteral("Sucursales"))) hay = hay || x.name == QLatin1String("Telefono");
-        return hay;
+        return Valor(*Central(), QStringLiteral("SELECT type FROM pragma_table_info('Sucursales') WHERE name = 'Telefono'"))
+                   .toString() == QStringLiteral("TEXT(20)");
     };
     // The branch catalogue, which opens this form, may stay open; the customer catalogue may not.
     QPointer<QWidget> catalogo = shell::Forma<frmSucursales>();
@@ -353,18 +364,16 @@ TEST_F(SincronizarTest, FormSynchronisesOnlyWithTheOtherWindowsClosed)
 
     CierraVentana(clientes);
     QTest::mouseClick(f.cmdSincronizar, Qt::LeftButton);
-    // A column the program writes before others comes with a rebuild of its table, after a copy.
+    // A column written otherwise comes with a rebuild of its table, after a copy.
     {
         const QStringList lineas = f.Text2->toPlainText().trimmed().split(u'\n');
-        ASSERT_EQ(lineas.size(), 5) << f.Text2->toPlainText().toStdString();
-        EXPECT_EQ(lineas[0], QStringLiteral("Falta registro Telefono en tabla Sucursales"));
-        // No earlier version lacked it: what the column held is gone, and the log says so.
-        EXPECT_TRUE(lineas[1].contains(QStringLiteral("lo que tenía no se recupera"))) << lineas[1].toStdString();
-        EXPECT_TRUE(lineas[2].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
+        ASSERT_EQ(lineas.size(), 4) << f.Text2->toPlainText().toStdString();
+        EXPECT_TRUE(lineas[0].startsWith(QStringLiteral("el campo Telefono de la tabla Sucursales"))) << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[1].startsWith(QStringLiteral("Copia del archivo antes de repararlo: ") +
                                          QDir::toNativeSeparators(shell::RutaBDCodigos()) + QStringLiteral(".antes-")))
-            << lineas[2].toStdString();
-        EXPECT_EQ(lineas[3], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
-        EXPECT_EQ(lineas[4], QStringLiteral("Proceso terminado."));
+            << lineas[1].toStdString();
+        EXPECT_EQ(lineas[2], QStringLiteral("Tabla Sucursales rehecha como la define el programa"));
+        EXPECT_EQ(lineas[3], QStringLiteral("Proceso terminado."));
     }
     EXPECT_TRUE(tieneComision());
     CierraVentana(catalogo);

@@ -1054,7 +1054,7 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         // person's own and say where; a synchronisation's origin that carries it is refused.
         bool propio = false;
         const char* guardado = nullptr;  // counts what was moved, on the file in use afterwards
-        bool sinValores = false;         // a missing object of meaning: made again, said unrecoverable
+        bool sinValores = false;         // a missing object no earlier version lacked: never made again
     };
     const QString escribe = QStringLiteral("PRAGMA writable_schema = ON");
     const std::vector<Variante> variantes = {
@@ -1099,7 +1099,6 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
                          "WHERE rowid = new.rowid; END")},
          false},
         // Missing objects no earlier version lacked: the cut of every sale, its status, the cash.
-        // (As the destination the synchronisation makes them again from the program's text.)
         {"IdCorte",
          {QStringLiteral("DROP INDEX VentaCorte"), QStringLiteral("ALTER TABLE Venta DROP COLUMN IdCorte"),
           QStringLiteral("ALTER TABLE Venta DROP COLUMN Status")},
@@ -1205,10 +1204,20 @@ TEST_F(DiaTiendaTest, AFileThatDiffersFromTheProgramsSchemaIsRefusedOrMendedOnEv
         ASSERT_TRUE((!QFile::exists(origen) || QFile::remove(origen)) &&
                     QFile::copy(limpio + QStringLiteral("/%1.db").arg(v.archivo), origen));
         prompts.clear();
+        const QStringList antesDeReparar = identidad(enUso);
         r = sucursales::MigraYProcesa(enUso, origen, true, QString(), prompts);
         EXPECT_TRUE(r.abierto) << nombre << ": " << prompts.messages().join(u'|').toStdString();
         EXPECT_TRUE(r.log.contains(QString::fromUtf8(v.nombre))) << nombre << ": " << r.log.toStdString();
-        EXPECT_EQ(r.log.contains(QStringLiteral("no se recupera")), v.sinValores) << nombre << ": " << r.log.toStdString();
+        // What no earlier version lacked is not made again empty: the file stays as it was and
+        // the person is sent to a backup.
+        EXPECT_EQ(r.terminado, !v.sinValores) << nombre << ": " << r.log.toStdString();
+        if (v.sinValores) {
+            EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("restaure una copia de seguridad")))
+                << nombre << ": " << prompts.messages().join(u'|').toStdString();
+            CierraTodo();
+            EXPECT_EQ(identidad(enUso), antesDeReparar) << nombre;
+            continue;
+        }
         guardado("destino " + nombre);
         comoFresco("destino " + nombre);
         DiaNormal("destino " + nombre);
