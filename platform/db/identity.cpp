@@ -233,8 +233,10 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
         QString type, name, table, sql;
     };
     std::vector<Master> master;
-    prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE name NOT LIKE 'sqlite\\_%' "
-                           "ESCAPE '\\'")
+    // The engine's own objects (its tables, the indexes a table's text makes) are left out; an
+    // index, trigger or view a person named sqlite_ is read as any other.
+    prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE NOT (name LIKE 'sqlite\\_%' "
+                           "ESCAPE '\\' AND (type = 'table' OR sql IS NULL))")
                 .arg(quoteIdent(schema)),
             [&](sqlite3_stmt* st) {
                 while (sqlite3_step(st) == SQLITE_ROW)
@@ -254,6 +256,22 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
     for (const Master& m : master) {
         const bool onProgram = program.contains(lower(m.table));
         const bool onLayer = detail::isLayerTable(m.table);
+        if (detail::isLayerTable(m.name)) {
+            // A layer table is the layer's by its exact name as a table; the day's growth record,
+            // which the layer reads as its own, also by its one text.
+            const QString growth = QString::fromLatin1(detail::kGrowthTable);
+            if (m.type == QLatin1String("table") &&
+                (lower(m.name) != growth || normalTokens(m.sql) == normalTokens(detail::layerTableSql(growth))))
+                continue;
+            const QStringList tokens = normalTokens(m.sql);
+            Item t{SchemaDifference::Object::Table, QStringLiteral("la tabla %1").arg(m.name), m.sql, decisive(tokens),
+                   {{QStringLiteral("nombre"), QStringLiteral("es el de una tabla de uso interno del programa, que no es como él la hace")},
+                    {QStringLiteral("definición"), joined(tokens)}}};
+            t.table = lower(m.name);
+            t.name = m.name;
+            out[QStringLiteral("capa\t") + lower(m.name)] = t;
+            continue;
+        }
         if (m.type == QLatin1String("table")) {
             if (onLayer) continue;  // the data layer's own tables, by their exact names
             if (!onProgram) {
@@ -307,8 +325,8 @@ Snapshot read(const Preparer& prepare, const QString& schema, const QSet<QString
                 out[key] = like->at(key);
                 continue;
             }
-            const QStringList tokens = normalTokens(m.sql);
             if (!(onProgram || onLayer) && taken.isEmpty()) continue;  // on a person's own table
+            const QStringList tokens = normalTokens(m.sql);
             if ((onProgram || onLayer) && !own && taken.isEmpty() && plainIndex(tokens)) continue;
             Item ix{SchemaDifference::Object::Index, QStringLiteral("el índice %1 sobre la tabla %2").arg(m.name, m.table),
                     m.sql, decisive(tokens), {{QStringLiteral("definición"), joined(tokens)}}};

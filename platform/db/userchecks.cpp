@@ -67,7 +67,9 @@ struct Object {
 QString personsObjects() {
     QStringList layer;
     for (const auto& [name, columns] : detail::layerTables()) layer << u'\'' + name + u'\'';
-    return QStringLiteral("lower(name) NOT IN (%1) AND name NOT LIKE 'sqlite%'").arg(layer.join(u','));
+    return QStringLiteral("lower(name) NOT IN (%1) AND NOT (name LIKE 'sqlite\\_%' ESCAPE '\\' AND (type = 'table' OR "
+                          "sql IS NULL))")
+        .arg(layer.join(u','));
 }
 
 QString reachesOf(const QString& refused) {
