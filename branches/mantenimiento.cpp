@@ -5,6 +5,7 @@
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 #include "shell/rutas.h"
 #include "shell/rutinas_bd.h"
 
@@ -35,6 +36,15 @@ std::unique_ptr<db::Database> abreSucursal(const QString& ruta, db::Error* e) {
     if (bd && bd->centralPath().isEmpty()) {
         if (e) *e = {db::ErrorKind::NotFound, 0, QStringLiteral("No se encontró el archivo central ") + shell::RutaBDCodigos()};
         return nullptr;
+    }
+    // A branch file is used as any opening for use does: compared with the program's first; one that
+    // differs is not written (a trigger of its own would run), and the message says how to mend it.
+    if (bd) {
+        if (const QString rechazo = shell::ApruebaParaUso(*bd, db::ProgramFile::Branch, ruta, ui::defaultPrompts());
+            !rechazo.isEmpty()) {
+            if (e) *e = {db::ErrorKind::Other, 0, rechazo};
+            return nullptr;
+        }
     }
     return bd;
 }

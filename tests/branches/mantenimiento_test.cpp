@@ -7,6 +7,7 @@
 #include "shell/avisos.h"
 #include "shell/conexion.h"
 #include "shell/estado.h"
+#include "shell/revision_archivo.h"
 
 #include <QFileInfo>
 
@@ -141,6 +142,19 @@ TEST_F(MantenimientoTest, AFailingTaskIsRolledBackAndTheNextStillRuns)
 {
     ASSERT_TRUE(suc->exec(QStringLiteral("CREATE TRIGGER niega BEFORE DELETE ON CortesCaja "
                                          "BEGIN SELECT RAISE(ABORT, 'corte protegido'); END")));
+    // A file with a trigger of its own on a program table is not written at all: the comparison
+    // refuses it before any task, naming the trigger.
+    prompts.pushAnswer(ui::Answer::Yes);
+    EXPECT_FALSE(ProcesaSucursal(Matriz(), Tareas({HistorialVentasT, HistorialCreditoT}), prompts));
+    EXPECT_TRUE(prompts.messages().join(u'|').contains(QStringLiteral("niega"))) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(Cuenta(*suc, QStringLiteral("Venta")), 2);
+    EXPECT_EQ(Cuenta(*suc, QStringLiteral("Cuentas")), 1);
+    // Past the comparison (switched off here), a task the file makes fail is rolled back alone.
+    shell::ComparaArchivosEnUso(false);
+    struct Vuelve {
+        ~Vuelve() { shell::ComparaArchivosEnUso(true); }
+    } vuelve;
+    prompts.clear();
     prompts.pushAnswer(ui::Answer::Yes);
     EXPECT_FALSE(ProcesaSucursal(Matriz(), Tareas({HistorialVentasT, HistorialCreditoT}), prompts));
     const QStringList m = prompts.messages();
