@@ -259,6 +259,20 @@ bool entregaACuenta(const QStringList& rutas, const std::optional<db::Account>& 
     return true;
 }
 
+// Root making a folder for another account never follows a link that account could have placed: a
+// link along the way, not root's, would hand it files in a place it cannot write. The first such
+// link, or "".
+QString enlaceAjeno(const QString& carpeta) {
+    QString f = QDir::cleanPath(QDir(carpeta).absolutePath());
+    for (;;) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(f).constData(), &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid != 0) return f;
+        const QString arriba = QFileInfo(f).absolutePath();
+        if (arriba == f) return {};
+        f = arriba;
+    }
+}
+
 }  // namespace
 
 bool createAppFolder(const Options& o, QString* error, QStringList* created, QString* warning) {
@@ -276,7 +290,17 @@ bool createAppFolder(const Options& o, QString* error, QStringList* created, QSt
     // The account that will run the terminal owns what is made here (root makes it for another).
     const auto cuenta = cuentaDeTerminal(o, error);
     if (!cuenta) return false;
+    const bool paraOtra = ::geteuid() == 0 && cuenta->uid != 0;
+    if (paraOtra) {
+        if (const QString enlace = enlaceAjeno(o.appFolder); !enlace.isEmpty())
+            return setError(error, QStringLiteral("La carpeta %1 pasa por el enlace %2, que no es de root: indique la carpeta "
+                                                  "real; no se entrega a la cuenta %3 lo que hay detrás de un enlace.")
+                                       .arg(QDir::toNativeSeparators(o.appFolder), QDir::toNativeSeparators(enlace), cuenta->name));
+    }
     QStringList propios = carpetasPorCrear(o.appFolder);
+    // An empty folder made beforehand for the terminal is its account's too, as one made here.
+    if (paraOtra && propios.isEmpty() && QDir(o.appFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        propios << QDir::cleanPath(QDir(o.appFolder).absolutePath());
     for (const QString& c : carpetasPorCrear(QFileInfo(tarvex).absolutePath()))
         if (!propios.contains(c)) propios << c;
     QStringList hechos;

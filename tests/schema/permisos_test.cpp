@@ -387,12 +387,18 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
     struct Caso {
         const char* nombre;
         bool datosNuevos;  // a new data folder beside the application folder
+        bool vacia = false;  // the application folder made empty beforehand
     };
-    for (const Caso& c : {Caso{"terminal de una carpeta existente", false}, Caso{"carpeta de datos nueva", true}}) {
+    for (const Caso& c : {Caso{"terminal de una carpeta existente", false}, Caso{"carpeta de datos nueva", true},
+                          Caso{"carpeta vacía hecha antes", false, true}}) {
         SCOPED_TRACE(c.nombre);
         datasetup::Options o = options;
         const QString arriba = QDir(tmp.path()).filePath(QString::fromUtf8(c.nombre));
         ASSERT_TRUE(QDir().mkpath(arriba));
+        if (c.vacia) {
+            ASSERT_TRUE(QDir().mkpath(arriba + QStringLiteral("/caja3/quorvel")));
+            ASSERT_EQ(::chown(QFile::encodeName(arriba + QStringLiteral("/caja3")).constData(), dueno, grupo), 0);
+        }
         o.appFolder = arriba + QStringLiteral("/caja3/quorvel");  // two folders made
         o.terminal = 5;
         o.cuenta = QStringLiteral("nobody");
@@ -418,6 +424,23 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
             EXPECT_LT(dice, r.message.indexOf(QStringLiteral("Listo."))) << r.message.toStdString();
             EXPECT_TRUE(r.message.contains(QStringLiteral("BDcodigos.db"))) << r.message.toStdString();
         }
+    }
+
+    // A link the account placed along the way is not followed: nothing is made behind it.
+    if (root) {
+        const QString cerrada = QDir(tmp.path()).filePath(QStringLiteral("de root"));
+        const QString enlace = QDir(tmp.path()).filePath(QStringLiteral("enlace"));
+        ASSERT_TRUE(QDir().mkpath(cerrada));
+        ASSERT_EQ(::symlink(QFile::encodeName(cerrada).constData(), QFile::encodeName(enlace).constData()), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(enlace).constData(), dueno, grupo), 0);
+        datasetup::Options o = options;
+        o.appFolder = enlace + QStringLiteral("/quorvel");
+        o.terminal = 6;
+        o.cuenta = QStringLiteral("nobody");
+        const datasetup::Result r = datasetup::run(o);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("pasa por el enlace"))) << r.message.toStdString();
+        EXPECT_TRUE(QDir(cerrada).isEmpty());
     }
 
     // A data folder, its "Base de datos" or a folder above it that the running account cannot enter:
