@@ -22,6 +22,10 @@ bool falla(QString* error, const QString& texto) {
 QString CarpetaPrograma() {
     const QString home = qEnvironmentVariable("TARVEX_HOME");
     if (!home.isEmpty()) return shell::SinSeparadorFinal(home);
+    // Started by its path through a terminal's Plovix/tarvex link: that folder, not the one the link
+    // leads to (the installed program's, shared by every terminal).
+    const QString llamado = QCoreApplication::arguments().value(0);
+    if (llamado.contains(u'/')) return QFileInfo(llamado).absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
