@@ -9,9 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -356,19 +356,41 @@ TEST_F(DataFolderTest, TwoAccountsOfTheGroupSellReadEachOthersSalesAndPrintIntoE
 
 namespace {
 
-// Runs the setup tool as account `cuenta` (root only: setpriv changes the process's account).
-// nullopt when that cannot be done here: not root, no setpriv, or a tool the account cannot reach.
-std::optional<QString> setupComo(const db::Account& cuenta, const QStringList& args) {
-    const QString tool = testutil::helperPath(QStringLiteral("quorvel-setup"));
-    if (::geteuid() != 0 || !QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable() ||
-        !db::accessProblem(tool, db::Read, cuenta).isEmpty())
+// Runs the setup tool's work as account `cuenta` in a child process (root only: the child takes the
+// account's ids), so that it needs no program the account can reach; what it says, or nullopt when
+// that cannot be done here.
+std::optional<QString> setupComo(const db::Account& cuenta, const datasetup::Options& o) {
+    if (::geteuid() != 0) return std::nullopt;
+    int tubo[2];
+    if (::pipe(tubo) != 0) return std::nullopt;
+    const pid_t hijo = ::fork();
+    if (hijo < 0) {
+        ::close(tubo[0]);
+        ::close(tubo[1]);
         return std::nullopt;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/setpriv"),
-            QStringList{QStringLiteral("--reuid=%1").arg(cuenta.uid), QStringLiteral("--regid=%1").arg(cuenta.groups.value(0)),
-                        QStringLiteral("--clear-groups"), tool} + args);
-    if (!p.waitForFinished(60000)) return std::nullopt;
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        const gid_t g = gid_t(cuenta.groups.value(0));
+        const uid_t u = uid_t(cuenta.uid);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(g, g, g) != 0 || ::setresuid(u, u, u) != 0) ::_exit(3);
+        const QByteArray dicho = datasetup::run(o).message.toUtf8();
+        for (qsizetype hecho = 0; hecho < dicho.size();) {
+            const ssize_t n = ::write(tubo[1], dicho.constData() + hecho, size_t(dicho.size() - hecho));
+            if (n <= 0) break;
+            hecho += n;
+        }
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    QByteArray dicho;
+    char b[4096];
+    for (ssize_t n; (n = ::read(tubo[0], b, sizeof b)) > 0;) dicho.append(b, n);
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return std::nullopt;
+    return QString::fromUtf8(dicho).trimmed();
 }
 
 }  // namespace
@@ -456,7 +478,9 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
         std::optional<QString> dicho;
         if (root) {
             ASSERT_EQ(::chmod(r.constData(), 0700), 0);
-            dicho = setupComo(*nobody, {QStringLiteral("--datos"), options.dataFolder});
+            datasetup::Options soloDatos = options;  // as the tool given only --datos
+            soloDatos.appFolder.clear();
+            dicho = setupComo(*nobody, soloDatos);
         } else {
             ASSERT_EQ(::chmod(r.constData(), 0), 0);
             dicho = datasetup::run(options).message;
