@@ -1,6 +1,7 @@
 #include "shell/revision_archivo.h"
 
 #include "platform/ui/prompts.h"
+#include "shell/rutinas_bd.h"
 
 #include <QDir>
 
@@ -52,7 +53,7 @@ RevisionArchivo RevisaArchivo(db::Database& bd, db::ProgramFile tipo) {
     if (!db::addProgramObjects(bd, tipo, QString(), &e) || (consultas && !db::putProgramQueries(bd, tipo, &e))) {
         r.usable = false;
         r.diferencias = r.hecho;
-        r.diferencias << QStringLiteral("no se pudo poner al día: %1").arg(e.message);
+        r.diferencias << QStringLiteral("no se pudo poner al día: %1").arg(TextoErrorBD(e));
         r.hecho.clear();
         return r;
     }
