@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "shell/rutas.h"
+#include "shell/rutinas_bd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +33,7 @@ std::unique_ptr<db::Database> abre(const QString& ruta, const QString& noEsta, Q
     db::Error e;
     auto bd = db::Database::open(real, o, &e);
     if (!bd)
-        falla(error, QStringLiteral("No se pudo abrir el archivo de configuración %1: %2").arg(nativa(ruta), e.message));
+        falla(error, QStringLiteral("No se pudo abrir el archivo de configuración %1: %2").arg(nativa(ruta), TextoErrorBD(e)));
     return bd;
 }
 
@@ -43,7 +44,7 @@ bool escribePrimerRenglon(db::Database& bd, const QString& ruta, const QString& 
     int n = 0;
     if (!bd.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = (SELECT MIN(rowid) FROM %1)").arg(tabla, columnas),
                  valores, &e, &n))
-        return falla(error, QStringLiteral("No se pudo escribir en %1: %2").arg(nativa(ruta), e.message));
+        return falla(error, QStringLiteral("No se pudo escribir en %1: %2").arg(nativa(ruta), TextoErrorBD(e)));
     if (n == 0)
         return falla(error, QStringLiteral("La tabla %1 de %2 no tiene renglón.").arg(tabla, nativa(ruta)));
     return true;
@@ -64,7 +65,7 @@ bool LeeDireccionServidor(const QString& ruta, DireccionServidor* d, QString* er
     const auto fila = bd->selectOne(
         QStringLiteral("SELECT Direccion, Sucursal FROM Direccion ORDER BY rowid LIMIT 1"), {}, &e);
     if (!fila)
-        return falla(error, QStringLiteral("No se pudo leer la tabla Direccion de %1: %2").arg(nativa(ruta), e.message));
+        return falla(error, QStringLiteral("No se pudo leer la tabla Direccion de %1: %2").arg(nativa(ruta), TextoErrorBD(e)));
     if (fila->empty())
         return falla(error, QStringLiteral("La tabla Direccion de %1 no tiene renglón.").arg(nativa(ruta)));
     d->CarpetaBase = SinSeparadorFinal(fila->text(QStringLiteral("Direccion")));
