@@ -541,7 +541,10 @@ void RutasImpresionTest::recorre(std::initializer_list<Ruta> rutas)
                                              : tipo == Cola::Puerto ? "no es un PDF: guarda tickets y no imprime páginas"
                                                                     : "es de tickets y no imprime páginas";
                         EXPECT_TRUE(mensajes[0].contains(QString::fromUtf8(porque))) << mensajes[0].toStdString();
-                        EXPECT_LT(mensajes[0].size(), 240) << mensajes[0].toStdString();
+                        // One short line of its own: the folder the tests run in does not count.
+                        QString propio = mensajes[0];
+                        propio.replace(suite->cupsd.carpeta(), QStringLiteral("…"));
+                        EXPECT_LT(propio.size(), 200) << mensajes[0].toStdString();
                         EXPECT_FALSE(mensajes[0].contains('\n')) << mensajes[0].toStdString();
                         for (const char* ajeno : {"Error al imprimir", "AV. JUAREZ", "TOTAL", "REPORTE DE PRUEBA", "Detalle"})
                             EXPECT_FALSE(mensajes[0].contains(ajeno)) << mensajes[0].toStdString();
