@@ -272,6 +272,13 @@ TEST_F(DataFolderTest, TwoAccountsOfTheGroupSellReadEachOthersSalesAndPrintIntoE
     const QString programa = QDir(tmp.path()).filePath(QStringLiteral("caja_cuenta"));
     ASSERT_TRUE(QFile::copy(helper, programa));
     ASSERT_EQ(::chmod(QFile::encodeName(programa).constData(), 0755), 0);
+    // The build's shared libraries go beside it (the build's own folder may be closed to the accounts).
+    const QDir libs(QFileInfo(helper).dir().filePath(QStringLiteral("../lib")));
+    for (const QFileInfo& l : libs.entryInfoList({QStringLiteral("lib*.so*")}, QDir::Files)) {
+        const QString copia = QDir(tmp.path()).filePath(l.fileName());
+        ASSERT_TRUE(QFile::copy(l.absoluteFilePath(), copia)) << copia.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(copia).constData(), 0644), 0);
+    }
 
     for (const mode_t mascara : {mode_t(002), mode_t(007), mode_t(022), mode_t(027)}) {
         const QString m = QStringLiteral("%1").arg(mascara, 3, 8, QLatin1Char('0'));
