@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "shell/arranque.h"
 #include "shell/conexion.h"
+#include "shell/revision_archivo.h"
 #include "shell/rutas.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ QString CarpetaPrograma() {
 
 QString RutaDireccion(const QString& carpetaPrograma) { return shell::RutaDireccionServidor(carpetaPrograma); }
 
-std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error) {
+std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error, ui::Prompts& avisos) {
     auto mal = [error](const QString& t) {
         falla(error, t);
         return std::unique_ptr<Sucursal>();
@@ -52,6 +53,11 @@ std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error) {
     auto central = db::Database::open(rutaCentral, oc, &e);
     if (!central)
         return mal(QStringLiteral("No se pudo abrir %1: %2").arg(rutaCentral, e.message));
+    // Compared as a terminal compares the files it uses: one that differs from this version's is
+    // not served (a trigger or a key of its own would act on every invoice).
+    if (const QString no = shell::ApruebaParaUso(*central, db::ProgramFile::Central, rutaCentral, avisos);
+        !no.isEmpty())
+        return mal(no);
 
     auto s = std::make_unique<Sucursal>();
     s->CarpetaBase = d.CarpetaBase;
@@ -80,6 +86,8 @@ std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error) {
     ob.centralPath = rutaCentral;
     s->bd = db::Database::open(real, ob, &e);
     if (!s->bd) return mal(QStringLiteral("No se pudo abrir %1: %2").arg(rutaRama, e.message));
+    if (const QString no = shell::ApruebaParaUso(*s->bd, db::ProgramFile::Branch, real, avisos); !no.isEmpty())
+        return mal(no);
 
     const auto par = s->bd->selectOne(QStringLiteral("SELECT * FROM Parametros LIMIT 1"), {}, &e);
     if (!par) return mal(QStringLiteral("No se pudo leer la tabla Parametros: ") + e.message);

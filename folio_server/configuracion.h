@@ -9,6 +9,10 @@
 
 #include <memory>
 
+namespace ui {
+class Prompts;
+}
+
 namespace tarvex {
 
 // The print server's own folder: $TARVEX_HOME when set, else the executable's folder.
@@ -39,7 +43,10 @@ struct Sucursal {
 
 // Opens the central file, finds the branch's row, opens the branch file and reads its parameters.
 // Null with a Spanish message on any failure ("No existe la sucursal " & n when there is no row).
-std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error);
+// Each file is compared with a fresh one of its kind as the terminals compare theirs: one that
+// differs is refused with that comparison's message; what an earlier version lacked is made and
+// told through `avisos`.
+std::unique_ptr<Sucursal> AbreSucursal(const Direccion& d, QString* error, ui::Prompts& avisos);
 
 // --- the operator's change of branch ---
 

@@ -60,7 +60,9 @@ Arranque Monitor::IniciaMonitor(QString* falla) {
     // server started meanwhile must find the branch taken, not start serving it too.
     std::unique_ptr<QLockFile> lock;
     if (tomaBloqueo(d.CarpetaBase, d.NumSucursal, &lock) == Toma::Ocupado) return Arranque::YaAtendida;
-    auto s = AbreSucursal(d, &error);
+    // Started by a terminal, which has compared the files itself and told what it made: nothing to show.
+    ui::ScriptedPrompts sinVentana;
+    auto s = AbreSucursal(d, &error, falla ? static_cast<ui::Prompts&>(sinVentana) : prompts_);
     if (!s) return fallo(error);
 
     suc_ = std::move(s);
@@ -83,7 +85,7 @@ bool Monitor::CambiaRuta(const QString& carpeta, int numSucursal) {
     };
     Direccion d{carpeta, numSucursal};
     QString error;
-    auto s = AbreSucursal(d, &error);
+    auto s = AbreSucursal(d, &error, prompts_);
     if (!s) return falla(error);
 
     std::unique_ptr<QLockFile> lock;

@@ -3,7 +3,9 @@
 #include "apps/setup/datasetup.h"
 #include "folio_server/monitor.h"
 #include "platform/system/system.h"
+#include "testutil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 
@@ -108,6 +110,81 @@ TEST_F(MonitorTest, BadConfigurationIsToldAndServingStaysStopped) {
     EXPECT_EQ(monitor->IniciaMonitor(), Arranque::Falla);
     EXPECT_TRUE(prompts.lastMessage().contains("no tiene renglón")) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(EscribeDireccion(rutaDireccion(), {data, 1}, nullptr));
+}
+
+// The server's files are compared as a terminal's are, at its start and at a change of branch: one
+// that differs is not served and the message names the object; what an earlier version lacked is
+// made. Read back from the file's own catalogue.
+TEST_F(MonitorTest, AFileThatDiffersFromThisVersionsIsNotServed) {
+    const QString central = datasetup::rutaBDCodigos(data);
+    const QString rama = datasetup::rutaSucursal(data, "Matriz");
+    // Each change and its undoing as another program makes them, and the catalogue read the same way.
+    auto crudo = [](const QString& ruta, const char* sql) {
+        QString error;
+        testutil::Crudo(ruta, QStringList{"PRAGMA writable_schema = ON", QString(sql)}, &error);
+        return error;
+    };
+    auto hay = [](const QString& ruta, const char* nombre) {
+        return testutil::Crudo(ruta, QStringLiteral("SELECT name FROM sqlite_master WHERE name = '%1'").arg(nombre)) ==
+               QStringList{QString(nombre)};
+    };
+    struct Caso {
+        bool enCentral;
+        const char* cambio;
+        const char* nombre;
+        const char* deshace;
+    };
+    const Caso casos[] = {
+        {false, "CREATE TRIGGER _cierre AFTER INSERT ON Venta BEGIN UPDATE Venta SET Status = 0 WHERE rowid = new.rowid; END",
+         "_cierre", "DROP TRIGGER _cierre"},
+        {true,
+         "UPDATE sqlite_master SET sql = replace(sql, 'CodigodeBarras TEXT(20) NOT NULL UNIQUE,', "
+         "'CodigodeBarras TEXT(20) NOT NULL UNIQUE ON CONFLICT REPLACE,') WHERE name = 'Producto'",
+         "Producto",
+         "UPDATE sqlite_master SET sql = replace(sql, ' ON CONFLICT REPLACE,', ',') WHERE name = 'Producto'"},
+        {true, "CREATE TRIGGER sqlite_x AFTER UPDATE ON Empresa BEGIN SELECT 1; END", "sqlite_x",
+         "DROP TRIGGER sqlite_x"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cambio);
+        const QString archivo = c.enCentral ? central : rama;
+        ASSERT_EQ(crudo(archivo, c.cambio), QString());
+        encola(4, 1);
+
+        prompts.clear();
+        EXPECT_EQ(monitor->IniciaMonitor(), Arranque::Falla);
+        EXPECT_FALSE(monitor->ServicioActivo());
+        EXPECT_EQ(monitor->Tick(), Paso::Detenido);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        const QString m = prompts.lastMessage();
+        EXPECT_TRUE(m.startsWith("El archivo " + QDir::toNativeSeparators(archivo)))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(c.nombre)) << m.toStdString();
+        // Started by a terminal: the same refusal is what the terminal is told.
+        QString falla;
+        EXPECT_EQ(monitor->IniciaMonitor(&falla), Arranque::Falla);
+        EXPECT_EQ(falla, m);
+        // Cambiar Ruta... onto it is refused too, and the address file keeps what it said.
+        EXPECT_FALSE(monitor->CambiaRuta(data, 1));
+        EXPECT_EQ(prompts.lastMessage(), m);
+        EXPECT_EQ(cola(), Cola({{4, 1}}));
+
+        // What the server refused it left as it was; a repair takes it out.
+        EXPECT_TRUE(hay(archivo, c.nombre));
+        ASSERT_EQ(crudo(archivo, c.deshace), QString());
+        ASSERT_TRUE(bd->exec("DELETE FROM Solicitafolios"));
+    }
+
+    // A file of an earlier version is brought up to date, told, and served.
+    ASSERT_TRUE(bd->exec("DROP TABLE DevolucionEntrega"));
+    prompts.clear();
+    inicia();
+    EXPECT_TRUE(hay(rama, "DevolucionEntrega"));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().contains("versión anterior")) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(prompts.lastMessage().contains("DevolucionEntrega")) << prompts.lastMessage().toStdString();
+    encola(4, 1);
+    EXPECT_EQ(monitor->Tick(), Paso::Atendida);
 }
 
 TEST_F(MonitorTest, AServerStartedOnABadBranchServesOnceTheOperatorPointsItRight) {
