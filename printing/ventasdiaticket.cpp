@@ -1,5 +1,6 @@
 #include "printing/ventasdiaticket.h"
 
+#include "platform/report/progress.h"
 #include "printing/envio.h"
 #include "printing/formato.h"
 #include "printing/importes.h"
@@ -84,7 +85,16 @@ void ArmaReporteVentasDia(const db::Rows& filas, bool tickets, const QDate& dia,
     AgregaTextoTicket(QString(6, QLatin1Char('\n')));
 }
 
+namespace {
+// An Esc of the report run this listing is part of: read before the day is read and before it is sent.
+bool Detenido() {
+    report::RunCancel* c = report::RunCancel::current();
+    return c && c->check();
+}
+}  // namespace
+
 bool ReporteVentasDiaTicket(bool tickets, const QDate& dia, ui::Prompts& prompts) {
+    if (Detenido()) return false;
     db::Error e;
     db::Database* bd = shell::BDSucursal(&e);
     if (!bd) {
@@ -101,6 +111,7 @@ bool ReporteVentasDiaTicket(bool tickets, const QDate& dia, ui::Prompts& prompts
         prompts.message(QStringLiteral("No se pudieron leer las ventas del día: ") + e.message, ui::Icon::Critical);
         return false;
     }
+    if (Detenido()) return false;
     DocumentoImpreso d;
     d.documento = tickets ? QStringLiteral("El reporte de ventas diarias de tickets")
                           : QStringLiteral("El reporte de ventas diarias");

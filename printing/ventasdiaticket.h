@@ -17,7 +17,9 @@ namespace printing {
 void ArmaReporteVentasDia(const db::Rows& filas, bool tickets, const QDate& dia, const QDateTime& impreso);
 
 // Reads the day's tickets (true) or invoices, composes the listing from an empty buffer with the
-// ticket printer's codes and sends it by the branch's sending way. No paper cut, no drawer.
+// ticket printer's codes and sends it by the branch's sending way. No paper cut, no drawer. Inside a
+// report run (report::RunCancel) an Esc stops it before the read and before the sending: false,
+// nothing sent, nothing told.
 bool ReporteVentasDiaTicket(bool tickets, const QDate& dia, ui::Prompts& prompts);
 // The day is the report parameter "Fecha". With ParTickets 1 the tickets go first, as a job of
 // their own; the invoices follow in every case. Both are one print (ImpresionConjunta): a PDF file

@@ -174,8 +174,10 @@ ResultadoReporte ventadiaria(ui::Prompts& prompts, QWidget* parent) {
     if (!SolicitaParametros(kPantallaImpresora, parent)) return ResultadoReporte::Cancelado;
     const report::RunCancel cancelacion;  // one Esc stops both documents, from the prompt accepted
     const bool impresora = eligioImpresora();
-    if (impresora && G().VentasaTicket.toInt() == 1)
-        return rptVentasTicket(prompts) ? ResultadoReporte::Hecho : ResultadoReporte::ErrorReporte;
+    if (impresora && G().VentasaTicket.toInt() == 1) {
+        if (rptVentasTicket(prompts)) return ResultadoReporte::Hecho;
+        return cancelacion.stopped() ? ResultadoReporte::Cancelado : ResultadoReporte::ErrorReporte;
+    }
     const QDate fecha = fechaParametro("Fecha");
 
     auto corrida = [&](bool tickets) {

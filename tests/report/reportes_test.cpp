@@ -1008,6 +1008,25 @@ TEST_F(VentasTest, AYearsReportStopsOnAnEscFromTheMomentItsPeriodIsAccepted) {
         vigia.alMostrar = nullptr;
         cierraVistas();
     }
+
+    // The day's listings on the ticket printer: an Esc typed as the prompt goes sends neither.
+    G().VentasaTicket = 1;
+    G().ParTickets = 1;
+    const QByteArray antes = puerto();
+    testutil::EnVentanaModal<frmSolicParametros>([&](frmSolicParametros* frm) {
+        const auto filas = frm->lstParametros->findItems("Imprimira", Qt::MatchExactly);
+        ASSERT_FALSE(filas.isEmpty());
+        frm->lstParametros->setCurrentItem(filas.front());
+        frm->cmbParam->setCurrentIndex(1);
+        QTest::mouseClick(frm->cmdAceptar, Qt::LeftButton);
+        vigia.escs = 0;
+        QTimer::singleShot(0, esc);
+    });
+    EXPECT_EQ(ventadiaria(prompts), ResultadoReporte::Cancelado);
+    EXPECT_EQ(puerto(), antes);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.lastMessage().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vigia.escs, 0);
     QCoreApplication::instance()->removeEventFilter(&vigia);
 }
 
