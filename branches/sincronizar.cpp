@@ -342,7 +342,7 @@ private:
             case D::Object::Trigger:
             case D::Object::View:
                 linea(d.words);
-                if (repara_ && Respaldo() &&
+                if (repara_ &&
                     Paso([&](db::Error& e) {
                         return d_.exec(QStringLiteral("DROP %1 main.\"%2\"")
                                            .arg(d.object == D::Object::View ? QStringLiteral("VIEW") : QStringLiteral("TRIGGER"),
@@ -373,14 +373,14 @@ private:
             for (const QString& h : hecho) linea(h);
         }
         for (const D& d : indices) {
-            if (d.how != D::How::Missing && !Respaldo()) return;
             if (!Paso([&](db::Error& e) {
-                    // A changed or a person's index goes; the program's own is made again from its text.
+                    // A changed or a person's index goes (a rebuild may have taken it already with a
+                    // person's column); the program's own is made again from its text.
                     D falta = d;
                     falta.how = D::How::Missing;
                     QStringList sql = db::programObjectSql(tipo, falta);
                     if (d.how != D::How::Missing)
-                        sql.prepend(QStringLiteral("DROP INDEX main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
+                        sql.prepend(QStringLiteral("DROP INDEX IF EXISTS main.\"%1\"").arg(QString(d.name).replace(u'"', QStringLiteral("\"\""))));
                     return Ejecuta(sql, e);
                 }, QStringLiteral("No se pudo rehacer el indice ") + d.name + QStringLiteral(" en ") + nombreEnPrograma(tipo, d.table)))
                 return;
@@ -453,6 +453,7 @@ private:
             // One rebuild to the origin's definition, the destination's own columns kept: every row stays.
             const QString sql = definicionUnida(o_.tableSql(tabla), d_.tableSql(tabla), deOrigen);
             if (d_.rebuildTable(tabla, sql, &e)) {
+                hecho_ = true;
                 for (const QString& n : distintos) linea(QStringLiteral("registro CREADO ") + n);
                 faltan.clear();  // the origin's definition brought them
             } else {
@@ -498,10 +499,13 @@ private:
                 if (!propia) continue;
                 linea(d.words);
                 if (!repara_) continue;
+                // A changed text is replaced: the copy keeps it.
+                if (d.how == db::SchemaDifference::How::Changed && !Respaldo()) return;
                 db::Error e;
-                if (d_.createQuery(propia->name, propia->kind, propia->sql, &e))
+                if (d_.createQuery(propia->name, propia->kind, propia->sql, &e)) {
+                    hecho_ = hecho_ || d.how == db::SchemaDifference::How::Changed;
                     linea(QStringLiteral("Consulta %1 puesta con el texto del programa").arg(propia->name));
-                else
+                } else
                     falla(QStringLiteral("No se pudo crear la consulta ") + propia->name + u'-' + TextoDelError(e));
             }
         for (const db::SavedQuery& q : o_.savedQueries()) {

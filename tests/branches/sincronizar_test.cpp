@@ -551,6 +551,7 @@ TEST_F(SincronizarTest, ARepairKeepsAPersonsDataAndACopyAndOneThatCannotFinishSa
         bool termina;
         QStringList enLaBitacora;  // lines the log holds, whole
         QString enElMensaje;       // part of the last message
+        bool soloConsulta = false;  // a program query's text changed: put back, the copy keeping the other
     };
     QStringList proveedores = {QStringLiteral("PRAGMA legacy_alter_table=OFF"),
                                QStringLiteral("ALTER TABLE Producto ADD COLUMN Proveedor TEXT(30)")};
@@ -565,6 +566,15 @@ TEST_F(SincronizarTest, ARepairKeepsAPersonsDataAndACopyAndOneThatCannotFinishSa
                          "la tabla Propios_Producto, con la clave ClaveProducto"),
           QStringLiteral("Tabla Producto rehecha como la define el programa")},
          QStringLiteral("Proceso terminado.")},
+        {"the same column with a rule of the person's own on it", false,
+         proveedores + QStringList{QStringLiteral("CREATE UNIQUE INDEX MiProveedor ON Producto (Proveedor)")}, true,
+         {QStringLiteral("El campo Proveedor de la tabla Producto no es del programa: se movió con sus valores (21 registros) a "
+                         "la tabla Propios_Producto, con la clave ClaveProducto"),
+          QStringLiteral("Se quitó el índice MiProveedor de la tabla Producto; su definición queda en la copia del archivo")},
+         QStringLiteral("Proceso terminado.")},
+        {"a program query's text changed", false,
+         {QStringLiteral("UPDATE _queries SET Sql = 'SELECT 1 AS ClaveProducto' WHERE Name = 'ProductoCB'")}, true,
+         {QStringLiteral("Consulta ProductoCB puesta con el texto del programa")}, QStringLiteral("Proceso terminado."), true},
         {"a table under a program name in a branch file", true,
          {QStringLiteral("CREATE TABLE Producto (ClaveProducto INTEGER PRIMARY KEY, Nombre TEXT)"),
           QStringLiteral("INSERT INTO Producto VALUES (1, 'MIO'), (2, 'TUYO'), (3, 'SUYO')")},
@@ -638,7 +648,10 @@ TEST_F(SincronizarTest, ARepairKeepsAPersonsDataAndACopyAndOneThatCannotFinishSa
         ASSERT_TRUE(d);
         EXPECT_TRUE(d->tableExists(QStringLiteral("DelGuion")));
         EXPECT_TRUE(db::schemaDifferences(*d, QStringLiteral("main")).empty());
-        if (!c.enSucursal) {
+        if (c.soloConsulta) {
+            EXPECT_EQ(testutil::Crudo(copias[0], QStringLiteral("SELECT Sql FROM _queries WHERE Name = 'ProductoCB'")),
+                      QStringList{QStringLiteral("SELECT 1 AS ClaveProducto")});
+        } else if (!c.enSucursal) {
             // Every value went with its product's key; the program's table is the program's again.
             EXPECT_EQ(Valor(*d, QStringLiteral("SELECT count(*) FROM Propios_Producto p JOIN Producto x USING (ClaveProducto) "
                                                "WHERE p.Proveedor = 'PROV ' || (x.ClaveProducto - 100)")).toInt(),
