@@ -33,7 +33,7 @@ bool CopiaTablaABase(const QString& origen, const QString& destino, const QStrin
         }
     }
     muestra(QStringLiteral("No se pudo copiar la tabla ") + tabla + QStringLiteral(" a ") + destino +
-            u' ' + e.message);
+            u' ' + TextoErrorBD(e));
     return false;
 }
 
@@ -64,7 +64,7 @@ bool CompactaBaseDatos(const QString& carpeta, const QString& archivo) {
         muestra(QStringLiteral("El archivo ") + ruta +
                 QStringLiteral(" está en uso en otra terminal; no se compactó. Intente cuando nadie lo use."));
     else
-        muestra(QStringLiteral("No se pudo compactar ") + ruta + u' ' + e.message);
+        muestra(QStringLiteral("No se pudo compactar ") + ruta + u' ' + TextoErrorBD(e));
     return false;
 }
 

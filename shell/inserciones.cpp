@@ -22,7 +22,7 @@ std::optional<qint64> SiguienteMovimiento(db::Database& bd, db::Error* error) {
     auto id = ObtenerSiguienteId(bd, QStringLiteral("IdMovimiento"), QStringLiteral("MovimientosCaja"), {}, &e);
     if (!id)
         detalle::falla(bd, QStringLiteral("No se pudo ejecutar el comando: Select Max(IdMovimiento) from MovimientosCaja ") +
-                      e.message,
+                      TextoErrorBD(e),
               e, error);
     return id;
 }
