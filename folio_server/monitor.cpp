@@ -9,6 +9,13 @@ namespace tarvex {
 namespace {
 constexpr int kSolImprimeFactura = 4;
 const QString kTitulo = QStringLiteral("Monitor de Folios.");
+
+// Where what the opening of the files made goes when nobody is at the server's window.
+struct SinVentana : ui::Prompts {
+    void message(const QString&, ui::Icon, const QString&) override {}
+    ui::Answer question(const QString&, const QString&, bool, bool) override { return ui::Answer::No; }
+    QString input(const QString&, const QString&, const QString&) override { return {}; }
+};
 }  // namespace
 
 Monitor::Monitor(const QString& rutaDireccion, ui::Prompts& prompts, QObject* parent)
@@ -32,7 +39,7 @@ Monitor::Toma Monitor::tomaBloqueo(const QString& carpeta, int sucursal,
     return l->error() == QLockFile::LockFailedError ? Toma::Ocupado : Toma::SinBloqueo;
 }
 
-Arranque Monitor::IniciaMonitor(QString* falla) {
+Arranque Monitor::IniciaMonitor(QString* falla, bool callado) {
     Detiene();
     suc_.reset();
     lock_.reset();
@@ -60,9 +67,8 @@ Arranque Monitor::IniciaMonitor(QString* falla) {
     // server started meanwhile must find the branch taken, not start serving it too.
     std::unique_ptr<QLockFile> lock;
     if (tomaBloqueo(d.CarpetaBase, d.NumSucursal, &lock) == Toma::Ocupado) return Arranque::YaAtendida;
-    // Started by a terminal, which has compared the files itself and told what it made: nothing to show.
-    ui::ScriptedPrompts sinVentana;
-    auto s = AbreSucursal(d, &error, falla ? static_cast<ui::Prompts&>(sinVentana) : prompts_);
+    SinVentana sinVentana;
+    auto s = AbreSucursal(d, &error, callado ? static_cast<ui::Prompts&>(sinVentana) : prompts_);
     if (!s) return fallo(error);
 
     suc_ = std::move(s);

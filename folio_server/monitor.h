@@ -62,8 +62,9 @@ public:
 
     // Takes the lock of the data folder and branch named in Direccion.db, then opens the branch. On
     // failure the message is shown (or, with `falla`, put there unshown), serving stays stopped and
-    // the last good branch (if any) and its lock are let go.
-    Arranque IniciaMonitor(QString* falla = nullptr);
+    // the last good branch (if any) and its lock are let go. `callado`: started by a terminal, which
+    // compared the files itself and told what it made; nothing of it is shown here.
+    Arranque IniciaMonitor(QString* falla = nullptr, bool callado = false);
 
     // The operator's change: the new folder and branch are opened and locked first and written to
     // Direccion.db only when they work; otherwise the message is shown and everything stays as it was.

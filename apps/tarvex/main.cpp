@@ -1,6 +1,7 @@
 // Tarvex: prints the paper invoices the terminals of one branch queue, in number order.
 
 #include "folio_server/configuracion.h"
+#include "platform/db/access.h"
 #include "folio_server/forms/frmmonitor.h"
 #include "platform/ui/al_frente.h"
 #include "platform/ui/terminacion.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTextStream>
+
+#include <fcntl.h>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -32,14 +35,15 @@ int main(int argc, char* argv[]) {
 
     // Another server already serves this data folder and branch: leave it alone, quietly.
     QString falla;
-    const tarvex::Arranque arranque = frm.monitor().IniciaMonitor(&falla);
+    const tarvex::Arranque arranque = frm.monitor().IniciaMonitor(&falla, iniciadoPorTerminal);
     if (arranque == tarvex::Arranque::YaAtendida) return 0;
     if (arranque == tarvex::Arranque::Falla) {
         // A server that cannot serve ends. It says why where the terminal that started it looks
         // (it has no one at its window: a terminal starts it minimised) and, started by hand, on
         // its window too.
-        QFile informe(sys::printServerReportPath(tarvex::CarpetaPrograma()));
-        if (informe.open(QIODevice::WriteOnly | QIODevice::Truncate)) informe.write(falla.toUtf8());
+        QFile informe;
+        const int fd = db::openFile(sys::printServerReportPath(tarvex::CarpetaPrograma()), O_WRONLY | O_CREAT | O_TRUNC);
+        if (fd >= 0 && informe.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) informe.write(falla.toUtf8());
         informe.close();
         QTextStream(stderr) << falla << "\n";
         if (!iniciadoPorTerminal && !ui::TerminacionPedida())

@@ -175,9 +175,15 @@ TEST_F(MonitorTest, AFileThatDiffersFromThisVersionsIsNotServed) {
         ASSERT_TRUE(bd->exec("DELETE FROM Solicitafolios"));
     }
 
-    // A file of an earlier version is brought up to date, told, and served.
+    // A file of an earlier version is brought up to date and served; told on the server's window only
+    // when it was started by hand (a terminal that starts it has told what it made).
     ASSERT_TRUE(bd->exec("DROP TABLE DevolucionEntrega"));
     prompts.clear();
+    QString falla;
+    ASSERT_EQ(monitor->IniciaMonitor(&falla, true), Arranque::Listo) << falla.toStdString();
+    EXPECT_TRUE(hay(rama, "DevolucionEntrega"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.lastMessage().toStdString();
+    ASSERT_TRUE(bd->exec("DROP TABLE DevolucionEntrega"));
     inicia();
     EXPECT_TRUE(hay(rama, "DevolucionEntrega"));
     ASSERT_EQ(prompts.messages().size(), 1);
