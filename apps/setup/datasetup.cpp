@@ -247,15 +247,21 @@ QStringList carpetasPorCrear(const QString& carpeta) {
 }
 
 // Root making an application folder for another account hands it what it made: the folders and
-// files become the account's and its group's, so the terminal can write them (its folder change).
+// files become the account's, and its group's unless their folder passes its own group on (as every
+// file made there gets), so the terminal can write them (its folder change).
 bool entregaACuenta(const QStringList& rutas, const std::optional<db::Account>& cuenta, QString* error) {
     if (!cuenta || ::geteuid() != 0 || cuenta->uid == 0) return true;
-    const gid_t grupo = cuenta->groups.isEmpty() ? gid_t(-1) : gid_t(cuenta->groups.front());
-    for (const QString& r : rutas)
+    const gid_t suyo = cuenta->groups.isEmpty() ? gid_t(-1) : gid_t(cuenta->groups.front());
+    for (const QString& r : rutas) {
+        struct stat arriba {};
+        const bool heredado = ::stat(QFile::encodeName(QFileInfo(r).absolutePath()).constData(), &arriba) == 0 &&
+                              (arriba.st_mode & S_ISGID);
+        const gid_t grupo = heredado ? gid_t(-1) : suyo;
         if (::lchown(QFile::encodeName(r).constData(), uid_t(cuenta->uid), grupo) != 0)
             return setError(error, QStringLiteral("No se pudo dar %1 a la cuenta %2: %3")
                                        .arg(QDir::toNativeSeparators(r), cuenta->name,
                                             QString::fromLocal8Bit(std::strerror(errno))));
+    }
     return true;
 }
 

@@ -417,13 +417,22 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
         const char* nombre;
         bool datosNuevos;  // a new data folder beside the application folder
         bool vacia = false;  // the application folder made empty beforehand
+        bool pasaGrupo = false;  // made in a folder that passes its group on (root only)
     };
     for (const Caso& c : {Caso{"terminal de una carpeta existente", false}, Caso{"carpeta de datos nueva", true},
-                          Caso{"carpeta vacía hecha antes", false, true}}) {
+                          Caso{"carpeta vacía hecha antes", false, true},
+                          Caso{"en una carpeta que pasa su grupo", false, false, true}}) {
         SCOPED_TRACE(c.nombre);
+        if (c.pasaGrupo && !root) continue;
         datasetup::Options o = options;
         const QString arriba = QDir(tmp.path()).filePath(QString::fromUtf8(c.nombre));
         ASSERT_TRUE(QDir().mkpath(arriba));
+        // The shop's group stays on what is made there, as on every file made in it.
+        const gid_t deLaTienda = 61000;
+        if (c.pasaGrupo) {
+            ASSERT_EQ(::chown(QFile::encodeName(arriba).constData(), uid_t(-1), deLaTienda), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(arriba).constData(), 02775), 0);
+        }
         if (c.vacia) {
             ASSERT_TRUE(QDir().mkpath(arriba + QStringLiteral("/caja3/quorvel")));
             ASSERT_EQ(::chown(QFile::encodeName(arriba + QStringLiteral("/caja3")).constData(), dueno, grupo), 0);
@@ -439,7 +448,7 @@ TEST_F(DataFolderTest, SetupForAnotherAccountHandsItItsFilesAndNamesWhatItCannot
                                  QStringLiteral("/caja3/quorvel/Plovix/Direccion.db")}) {
             const struct stat st = estado(arriba + f);
             EXPECT_EQ(st.st_uid, dueno) << f.toStdString();
-            EXPECT_EQ(st.st_gid, grupo) << f.toStdString();
+            EXPECT_EQ(st.st_gid, c.pasaGrupo ? deLaTienda : grupo) << f.toStdString();
         }
         if (QFileInfo::exists(o.appFolder + QStringLiteral("/Plovix/tarvex"))) {
             EXPECT_EQ(estado(o.appFolder + QStringLiteral("/Plovix/tarvex")).st_uid, dueno);
