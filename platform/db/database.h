@@ -685,8 +685,8 @@ private:
     bool tryObject(const QString& schema, const QString& name, bool view, QString* why);
     // Every table, trigger and view of every file compiles under the guard; else why not.
     QString compileAll();
-    // The tables, views and triggers `names` lists ("schema\ttype\tname", lower case) and every
-    // view and trigger whose text names one of them compile under the guard; else why not.
+    // The tables, views and triggers named in `names` (bare names, letters A to Z in lower case)
+    // and every view and trigger whose text names one of them compile under the guard; else why not.
     QString compileAround(const QSet<QString>& names);
     // One table compiled under the guard: first alone (defaults, generated columns, CHECK rules),
     // then with `its` triggers that fire on it; one view read. "" when it compiles, else why not.

@@ -809,35 +809,14 @@ QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d) {
         break;
     }
     case SchemaDifference::Object::Column: {
-        // ALTER TABLE puts a column after the others: right for the program's last column (where
-        // every column a later version added stands). One the program puts before others is made
-        // by making the table again from the program's text with every row of the columns it has.
+        // ALTER TABLE puts a column after the others: where every column a later version added
+        // stands (the list of what earlier versions lacked holds only such). A column the program
+        // puts before others is mended by a rebuild of its table, which keeps a person's columns.
         QString name = d.table;
-        QStringList columns;
         for (const ProgramTable& t : programTables(kind))
-            if (same(t.name, d.table)) {
-                name = t.name;
-                columns = t.columns;
-            }
-        if (columns.isEmpty() || same(columns.last(), d.name)) {
-            statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
-                              .arg(quoteIdent(name), programColumnSql(kind, d.table, d.name));
-            break;
-        }
-        QStringList kept;
-        for (const QString& c : columns)
-            if (!same(c, d.name)) kept << quoteIdent(c);
-        const QString made = name + QStringLiteral(" rehecha");
-        QString create = programTableSql(kind, name);
-        const int at = int(create.indexOf(u'('));
-        create = QStringLiteral("CREATE TABLE main.%1 %2").arg(quoteIdent(made), create.mid(at));
-        statements << create
-                   << QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3")
-                          .arg(quoteIdent(made), kept.join(QStringLiteral(", ")), quoteIdent(name))
-                   << QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(name))
-                   << QStringLiteral("ALTER TABLE main.%1 RENAME TO %2").arg(quoteIdent(made), quoteIdent(name));
-        for (const auto& [index, sql] : programIndexes(kind))
-            if (same(tableOf(sql), name)) statements << sql;
+            if (same(t.name, d.table)) name = t.name;
+        statements << QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2")
+                          .arg(quoteIdent(name), programColumnSql(kind, d.table, d.name));
         break;
     }
     case SchemaDifference::Object::Index:

@@ -103,6 +103,10 @@ inline QString asciiLower(QString s) {
     return s;
 }
 
+// What the engine refused, without the "no se permite" a statement's own refusal begins with
+// (userchecks.cpp).
+QString reachesOf(const QString& refused);
+
 // The files a handle reaches, by schema name with their path ("" for memory and temp); temp is
 // always among them (userguard.cpp). Run as the layer's own statement.
 std::vector<std::pair<QString, QString>> filesOf(Database& db);

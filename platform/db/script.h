@@ -107,9 +107,9 @@ QString definitionPartName(const QString& part);
 // One column's definition as the program's CREATE TABLE writes it ("" when it has none).
 QString programColumnSql(ProgramFile kind, const QString& table, const QString& column);
 // The program's statements that make one missing object of a difference (a table with its indexes,
-// a column, an index), from its own text; none for any other difference. A column goes where the
-// program's text puts it: ALTER TABLE ADD COLUMN for the table's last column, else the table is
-// made again from the program's text with the rows of its other program columns.
+// a column, an index), from its own text; none for any other difference. A column is added with
+// ALTER TABLE ADD COLUMN, which puts it last: where the program puts every column a later version
+// added. One that belongs before others is the caller's to mend by rebuilding its table.
 QStringList programObjectSql(ProgramFile kind, const SchemaDifference& d);
 // Makes what an older version of the program left out of the file (a program table with its
 // indexes, a column, an index, each on the list of what earlier versions lacked) from the

@@ -72,13 +72,13 @@ QString personsObjects() {
         .arg(layer.join(u','));
 }
 
-QString reachesOf(const QString& refused) {
+}  // namespace
+
+QString detail::reachesOf(const QString& refused) {
     QString r = refused;
     r.remove(QRegularExpression(QStringLiteral("^no se permite ")));
     return r;
 }
-
-}  // namespace
 
 QString UserSqlGuard::compileTable(const QString& schema, const QString& name, const QStringList& its) {
     Database& db = db_;
@@ -115,10 +115,10 @@ QString UserSqlGuard::compileTable(const QString& schema, const QString& name, c
                 if (pass == 0)
                     why = QStringLiteral("la tabla %1 no se permite porque su definición (un valor por omisión, "
                                          "un campo calculado o una regla) intenta %2")
-                              .arg(name, reachesOf(refused));
+                              .arg(name, detail::reachesOf(refused));
                 else
                     why = QStringLiteral("el disparador %1 no se permite porque intenta %2")
-                              .arg(refusedBy.isEmpty() ? its.join(QStringLiteral(", ")) : refusedBy, reachesOf(refused));
+                              .arg(refusedBy.isEmpty() ? its.join(QStringLiteral(", ")) : refusedBy, detail::reachesOf(refused));
                 break;
             }
             if (ok) continue;
@@ -143,7 +143,7 @@ QString UserSqlGuard::compileView(const QString& schema, const QString& name) {
     if (prepare(db_, QStringLiteral("SELECT * FROM %1.%2").arg(quoteIdent(schema), quoteIdent(name)))) return {};
     return db_.refused_.isEmpty()
                ? QStringLiteral("la vista %1 dejaría de funcionar: lee una tabla o un campo que no existe").arg(name)
-               : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(name, reachesOf(db_.refused_));
+               : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(name, detail::reachesOf(db_.refused_));
 }
 
 QString UserSqlGuard::compileAll() {
@@ -153,13 +153,8 @@ QString UserSqlGuard::compileAll() {
     std::map<QString, QStringList> triggersOn;  // table in lower case -> its triggers, any file
     {
         Database::Trusted own(db_);
-        QStringList schemas;
-        prepare(db_, QStringLiteral("PRAGMA database_list"), [&](sqlite3_stmt* st) {
-            while (sqlite3_step(st) == SQLITE_ROW) schemas << column(st, 1);
-        });
-        if (!schemas.contains(QLatin1String("temp"))) schemas << QStringLiteral("temp");
         // Every object but the layer's own tables (by their exact names) and the engine's.
-        for (const QString& s : schemas)
+        for (const auto& [s, path] : detail::filesOf(db_))
             prepare(db_,
                     QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type IN ('table', 'view', "
                                    "'trigger') AND %2")

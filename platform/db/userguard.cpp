@@ -729,12 +729,6 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
         *why = reason;
         return false;
     };
-    // What the engine refused, without the "no se permite" the statement's own refusal begins with.
-    auto reaches = [this] {
-        QString r = db_.refused_;
-        r.remove(QRegularExpression(QStringLiteral("^no se permite ")));
-        return r;
-    };
     db_.refused_.clear();
     db_.refusedBy_.clear();
     if (view) {
@@ -742,7 +736,7 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
         return refuse(db_.refused_.isEmpty() ? QStringLiteral("la vista %1 no se pudo probar: lee una tabla o un campo "
                                                               "que no existe")
                                                    .arg(name)
-                                             : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(name, reaches()));
+                                             : QStringLiteral("la vista %1 no se permite porque intenta %2").arg(name, detail::reachesOf(db_.refused_)));
     }
     QString table;
     QStringList targets;  // every table the trigger may sit on, with its file
@@ -803,13 +797,13 @@ bool UserSqlGuard::tryObject(const QString& schemaName, const QString& name, boo
         for (const QString& sql : trials) {
             compiles = prepare(db_, sql) && compiles;
             if (!db_.refused_.isEmpty())
-                return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, reaches()));
+                return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, detail::reachesOf(db_.refused_)));
         }
         // The row id, when the table has one (a table WITHOUT ROWID or a view does not).
         for (const char* rowid : {"rowid", "oid", "_rowid_"}) {
             prepare(db_, QStringLiteral("UPDATE %1 SET %2 = %2").arg(target, QLatin1String(rowid)));
             if (!db_.refused_.isEmpty())
-                return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, reaches()));
+                return refuse(QStringLiteral("el disparador %1 no se permite porque intenta %2").arg(name, detail::reachesOf(db_.refused_)));
         }
     }
     if ((!compiles && !onView) || !seen_.contains(name.toLower()))
