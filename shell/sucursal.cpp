@@ -272,7 +272,6 @@ bool IniciaServidorImpresion(const QString& carpetaDatos, int sucursal, QString*
     if (anterior > 0) {
         iniciados().remove(clave);
         terminoAntes = MotivoTermino(plovix);
-        QFile::remove(sys::printServerReportPath(plovix));
     }
 
     const QString programa = UnirRuta(plovix, QStringLiteral("tarvex"));
