@@ -237,12 +237,16 @@ void Database::closeHandle() {
     }
     inTransaction_ = false;
     {
+        // Nobody breaks off a statement of a handle being closed.
         QMutexLocker lock(&DatabaseRegistry::mutex());
-        DatabaseRegistry::removeLocked(this);
         raw_ = nullptr;
     }
     // A Reading still open keeps its statement: the engine closes the file as that one goes.
     if (h) sqlite3_close_v2(h);
+    // Only now is the handle gone from the registry: a closeAll waiting for it returns once the
+    // file is closed, not while the engine still holds its descriptor.
+    QMutexLocker lock(&DatabaseRegistry::mutex());
+    DatabaseRegistry::removeLocked(this);
 }
 
 bool Database::isOpen() const { return !closed_ && raw_.load() != nullptr; }

@@ -1,10 +1,14 @@
 #include "platform/db/database.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 #include <sys/stat.h>
@@ -249,6 +253,38 @@ TEST_F(DatabaseTest, CloseAllClosesEveryHandleOnTheFile) {
     EXPECT_EQ(e.kind, ErrorKind::Closed);
     // the file can now be replaced
     EXPECT_TRUE(QFile::remove(file("t.db")));
+
+    // Handles of other threads, each in a read that only a break ends: when closeAll returns, the
+    // process holds no descriptor on the file, whatever moment each thread closes at.
+    ASSERT_TRUE(fresh() && Database::open(file("t.db"))->exec("CREATE TABLE T(x)"));
+    const QByteArray ruta = QFile::encodeName(QFileInfo(file("t.db")).canonicalFilePath());
+    auto descriptores = [&] {
+        int n = 0;
+        for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char destino[4096];
+            const ssize_t k = ::readlink(QByteArray("/proc/self/fd/" + fd.toLatin1()).constData(), destino, sizeof destino);
+            n += k > 0 && QByteArray(destino, int(k)).startsWith(ruta);
+        }
+        return n;
+    };
+    constexpr int kHilos = 8;
+    for (int vuelta = 0; vuelta < 100; ++vuelta) {
+        std::atomic<int> leyendo{0};
+        std::vector<std::unique_ptr<QThread>> hilos;
+        for (int i = 0; i < kHilos; ++i) {
+            hilos.emplace_back(QThread::create([&] {
+                auto h = Database::open(file("t.db"));
+                ++leyendo;
+                if (h) h->select("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT count(*) FROM c");
+            }));
+            hilos.back()->start();
+        }
+        while (leyendo < kHilos) QThread::msleep(1);
+        EXPECT_GE(descriptores(), kHilos);
+        EXPECT_TRUE(Database::closeAll(file("t.db")));
+        EXPECT_EQ(descriptores(), 0) << vuelta;
+        for (auto& h : hilos) h->wait();
+    }
 }
 
 TEST(Cursor, StepsLikeAFormDataSource) {
